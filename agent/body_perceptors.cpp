@@ -1,0 +1,85 @@
+// HJ, UJ, GYR, ACC and FRP reports: joint angles and the fall state.
+#include <iostream>
+
+#include "agent/nao_behavior.h"
+
+namespace {
+constexpr double kFallThreshold = 9.0;
+
+bool BeyondThreshold(float a) { return a > kFallThreshold || a < -kFallThreshold; }
+}  // namespace
+
+void NaoBehavior::ParseHingeJointInfo(const sexp::Predicate& predicate) {
+  const sexp::Predicate::Iterator it(predicate);
+  std::string_view name;
+  if (!sexp::GetValue(it, "n", name)) return;
+  const auto joint = joint_id_map.find(name);
+  if (joint == joint_id_map.end()) {
+    std::cerr << "(NaoBehavior) unknown joint id!" << std::endl;
+    return;
+  }
+  float angle;
+  if (sexp::GetValue(it, "ax", angle)) hinge_joints[joint->second] = HingeJointSense{angle, 0};
+}
+
+void NaoBehavior::ParseUniversalJointInfo(const sexp::Predicate& predicate) {
+  const sexp::Predicate::Iterator it(predicate);
+  std::string_view name;
+  if (!sexp::GetValue(it, "n", name)) return;
+  const auto joint = joint_id_map.find(name);
+  if (joint == joint_id_map.end()) {
+    std::cerr << "(NaoBehavior) unknown joint id!" << std::endl;
+    return;
+  }
+  float angle1, angle2;
+  if (!sexp::GetValue(it, "ax1", angle1)) {
+    std::cerr << "(NaoBehavior) could not parse universal joint angle1!" << std::endl;
+    return;
+  }
+  if (!sexp::GetValue(it, "ax2", angle2)) {
+    std::cerr << "(NaoBehavior) could not parse universal joint angle2!" << std::endl;
+    return;
+  }
+  universal_joints[joint->second] = UniversalJointSense{angle1, angle2, 0, 0};
+}
+
+// The gyroscope and the foot pressure are read but not kept.
+void NaoBehavior::ParseGyrInfo(const sexp::Predicate& predicate) {
+  const sexp::Predicate::Iterator it(predicate);
+  std::string_view name;
+  sexp::Vector3f rate;
+  if (sexp::GetValue(it, "n", name)) sexp::GetValue(it, "rt", rate);
+}
+
+void NaoBehavior::ParseFrpInfo(const sexp::Predicate& predicate) {
+  const sexp::Predicate::Iterator it(predicate);
+  std::string_view name;
+  sexp::Vector3f centre, force;
+  if (sexp::GetValue(it, "n", name) && sexp::GetValue(it, "c", centre)) {
+    sexp::GetValue(it, "f", force);
+  }
+}
+
+// A fall is confirmed on the sixth consecutive reading beyond the threshold; the lying
+// direction comes from the y component.
+void NaoBehavior::ParseAccInfo(const sexp::Predicate& predicate) {
+  static int nb_parse_inc = 0;
+  const sexp::Predicate::Iterator it(predicate);
+  std::string_view name;
+  sexp::Vector3f a;
+  if (!sexp::GetValue(it, "n", name) || !sexp::GetValue(it, "a", a)) return;
+
+  if (BeyondThreshold(a.x)) fallen = true;
+  if (BeyondThreshold(a.y)) fallen = true;
+  if (!fallen) {
+    nb_parse_inc = 0;
+    return;
+  }
+  if (nb_parse_inc > 4) {
+    if (a.y < -kFallThreshold) fallen_on_front = true;
+    if (a.y > kFallThreshold) fallen_on_back = true;
+    return;
+  }
+  ++nb_parse_inc;
+  fallen = false;
+}

@@ -1,0 +1,229 @@
+// The agent: all of the player's state, and the cycle that turns one server message into one
+// answer. Declared once here; each subsystem defines its own members in its own folder:
+// perception in agent/, localisation in world/, motions, walk requests, head scan, formation and
+// alignment in motion/, the behaviour tree in behaviour/.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "agent/sim_behavior.h"
+#include "agent/vision_ids.h"
+#include "motion/bh_step.h"
+#include "sexp/predicate.h"
+
+class walk;
+class hfsm;
+
+class NaoBehavior : public SimBehavior {
+ public:
+  // ---- joints --------------------------------------------------------------------------------
+  // The 22 hinge joints, named by their perceptor names; the order interleaves left and right.
+  enum JointID {
+    hj1 = 0, hj2,
+    llj1, rlj1, llj2, rlj2, llj3, rlj3, llj4, rlj4, llj5, rlj5, llj6, rlj6,
+    laj1, raj1, laj2, raj2, laj3, raj3, laj4, raj4,
+    JOINT_COUNT
+  };
+
+  struct HingeJointSense {
+    float angle = 0;  // degrees, as reported
+    float rate = 0;   // not read
+  };
+  struct UniversalJointSense {
+    float angle1 = 0, angle2 = 0;
+    float rate1 = 0, rate2 = 0;
+  };
+
+  // ---- vision --------------------------------------------------------------------------------
+  struct VisionSense_t {
+    bool seen = false;  // reported in the current cycle
+    float dist = 0;     // distance from the camera
+    float theta = 0;    // vertical angle, degrees
+    float phi = 0;      // horizontal angle, degrees, positive to the left
+    void reset() { *this = VisionSense_t(); }
+  };
+
+  // ---- world model ---------------------------------------------------------------------------
+  // Five-cycle window of one object's observations, on the ground, relative to the camera.
+  struct VisionStatus_t {
+    float win_x[5] = {0, 0, 0, 0, 0};
+    float win_y[5] = {0, 0, 0, 0, 0};
+    bool win_valid[5] = {false, false, false, false, false};
+    float sum_x = 0;
+    float sum_y = 0;
+    int nb_valid = 0;
+    void reset() { *this = VisionStatus_t(); }
+  };
+  struct InformationStatus_t {
+    int fix_cycle = -1;  // cycle of the last position fix, -1 before any
+    float fix_x = 0;
+    float fix_y = 0;
+  };
+
+  NaoBehavior();
+  ~NaoBehavior();
+  NaoBehavior(const NaoBehavior&) = delete;
+  NaoBehavior& operator=(const NaoBehavior&) = delete;
+
+  // ---- the cycle (agent/nao_behavior.cpp) ----------------------------------------------------
+  std::string Init(int unum, int llc, int side);
+  std::string Init() override;
+  std::string Think(const std::string& message) override;
+
+  // message handling
+  std::shared_ptr<sexp::Parser> parser;  // empty until Init
+  sexp::PredicateList predicates;        // this cycle's parse result, reused across cycles
+  std::stringstream output_stream;       // the cycle's effector commands
+
+  // cycle bookkeeping
+  bool init_sent = false;
+  int cycle = 0;
+  int mCounter = 0;
+  int phase = 1;  // 1 being placed, 2 settled, 3 playing
+  bool behavior_on = true;
+
+  // identity
+  int player_number = 0;
+  int llc_player_number = 0;
+  int side_number = 0;  // 0 plays from the left, any other value from the right
+  bool side_known = false;
+
+  // ---- joints and body (agent/joints.cpp, agent/body_perceptors.cpp) -------------------------
+  void SetupJointIDMap();
+  double GetJointAngleDeg(JointID id);
+  double GetJointAngleRad(JointID id);
+
+  std::map<std::string, JointID, std::less<>> joint_id_map;
+  std::map<JointID, HingeJointSense> hinge_joints;
+  std::map<JointID, UniversalJointSense> universal_joints;
+
+  void ParseHingeJointInfo(const sexp::Predicate& predicate);
+  void ParseUniversalJointInfo(const sexp::Predicate& predicate);
+  void ParseGyrInfo(const sexp::Predicate& predicate);
+  void ParseAccInfo(const sexp::Predicate& predicate);
+  void ParseFrpInfo(const sexp::Predicate& predicate);
+
+  bool fallen = false;
+  bool fallen_on_back = false;
+  bool fallen_on_front = false;
+
+  // ---- game state and hearing (agent/game_state_perceptor.cpp) -------------------------------
+  void ParseGameStateInfo(const sexp::Predicate& predicate);
+  void ParseHearInfo(const sexp::Predicate& predicate);
+
+  int play_mode = 0;  // 0 none yet, 1 BeforeKickOff ... 7 Goal_Right
+
+  // ---- vision (agent/vision_perceptor.cpp) ---------------------------------------------------
+  void SetupVisionObjectMap();
+  void InitVisionSense();
+  void FillVisionSense(const sexp::Predicate& see);
+
+  std::map<std::string, int, std::less<>> vision_object_map;
+  VisionSense_t vision_sense[VO_MAX_SIZE];
+
+  // ---- world model (world/) ------------------------------------------------------------------
+  void SetupLandmarks();  // fills landmark_xy
+  void InterpreteObjectVision();
+  void ObjectVisionToStatus(int id);
+  void Localize(int idA, float xA, float yA, int idB, float xB, float yB);
+  void LocalizeBall();
+  float get_ball_distance();
+
+  VisionStatus_t vision_status[VO_MAX_SIZE];
+  int window_slot = 0;
+  float landmark_xy[VO_MAX_SIZE][2] = {};
+  int best_id1[VO_MAX_SIZE] = {};
+  int best_id2[VO_MAX_SIZE] = {};
+  int nb_best_id = 0;
+  InformationStatus_t info_status;
+  float head_orientation = 0;
+  float body_orientation = 0;
+  float ball_direction = 0;
+  float ball_x = 0;
+  float ball_y = 0;
+  // copies made at a fix, read by the behaviours
+  float self_x = 0;
+  float self_y = 0;
+  float self_orientation = 0;
+  float known_ball_x = 0;
+  float known_ball_y = 0;
+  float ball_distance = 0;
+  double ball_distance_calc = 0;
+
+  // ---- keyframe motions (motion/) ------------------------------------------------------------
+  void LoadMotions();  // the start-up loading order of Init
+  void ClearAllEffector(std::ostream& out);
+  bool LoadDataCustom();
+  bool LoadDataCustomAcc();
+
+  bh_step beam_motion;
+  bh_step stand2_motion;
+  bh_step stand3_motion;
+  bh_step motion_bank[49];
+  bh_step fall_left_side_motion;
+  int bh_step_nb_pass = 1;  // sequential playback advances every bh_step_nb_pass + 1 calls
+  int bh_step_inc = 1;      // steps of one advance
+
+  // ---- walking (motion/walk_request.cpp) -----------------------------------------------------
+  void init_apply(float f, float s, float rot_angle);
+  std::string apply_walk(float step_time, float unused);
+  bool walk_is_active();
+  bool check_walk();
+
+  double walk_f = 0;
+  double walk_s = 0;
+  double rot_angle = 0;
+  double rot_center_x = -0.01;
+  bool apply_walk_done = true;
+
+  // ---- head scan (motion/head_scan.cpp) ------------------------------------------------------
+  std::string HeadScan();
+
+  double head_pan_max = 20;
+  double head_tilt_max = 10;
+  int head_scan_state = 0;
+  int head_scan_pause = 0;
+  int head_scan_swap_ball_unseen = 1;
+  bool last_head_scan_swap_ball_seen = false;
+
+  // ---- formation and beaming (motion/formation.cpp) ------------------------------------------
+  void InitialBeamPosition(std::ostream& out);
+  void _3_2_3_formation();
+
+  float formation_pos[11][2] = {};
+  bool is_goalkeeper = false;
+  bool is_striker = false;
+  bool is_midfield = false;
+  bool beam_done = false;
+
+  // ---- ball alignment (motion/alignment.cpp) -------------------------------------------------
+  float GetAlignBallAngle_Rel();
+  bool IsAlignForRotateAndShoot();
+
+  float align_side_step = 0;
+
+  // ---- debug drawing (debugdraw/) -----------------------------------------------------------
+  void DrawBeliefs();  // the world-model drawings, each behind its switch
+
+  // ---- behaviour flags (behaviour/) ----------------------------------------------------------
+  bool init_pose_done = false;
+  bool rotate_for_search_local_init = false;
+  bool rotate_to_ball_local_init = false;
+  bool rotate_to_approach_to_ball_local_init = false;
+  bool walk_to_approach_to_ball_local_init = false;
+  bool real_shoot_local_init = false;
+  bool align_to_goal_local_init = false;
+  bool goalkeeper_translate_local_init = false;
+  bool midfield_translate_local_init = false;
+  bool align_ball_local_init = false;
+  bool defend_walk_local_init = false;
+
+ private:
+  void Dispatch(const sexp::Predicate& predicate);
+};
+
+// The team name sent at registration.
+extern std::string myTeamName;

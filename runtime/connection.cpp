@@ -1,0 +1,165 @@
+#include "runtime/connection.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+TCPSocket gSocket;
+std::string gHost = "127.0.0.1";
+int gPort = 3100;
+
+namespace {
+constexpr int kSelectTimeoutSeconds = 60;
+
+// Errors after which the connection cannot deliver data any more; retrying them would spin.
+bool ConnectionGone(int error) {
+  return error != EINTR && error != EAGAIN && error != EWOULDBLOCK;
+}
+
+enum class ReadResult { kData, kRetry, kClosed };
+
+// One recv into `data`; says whether bytes arrived, the read should be retried, or the
+// connection has ended (reported once on standard error).
+ReadResult ReadSome(char* data, size_t wanted, size_t& got) {
+  SelectInput();
+  const long n = gSocket.recv(data, wanted);
+  if (n > 0) {
+    got += static_cast<size_t>(n);
+    return ReadResult::kData;
+  }
+  if (n == 0) {
+    std::cerr << "server closed the connection" << std::endl;
+    return ReadResult::kClosed;
+  }
+  const int error = errno;
+  if (!ConnectionGone(error)) return ReadResult::kRetry;
+  std::cerr << "connection lost: " << std::strerror(error) << std::endl;
+  return ReadResult::kClosed;
+}
+}  // namespace
+
+bool TCPSocket::open(std::string& error) {
+  if (fd_ >= 0) return true;
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd_ < 0) error = std::strerror(errno);
+  return fd_ >= 0;
+}
+
+bool TCPSocket::bind(unsigned short port, unsigned int address, std::string& error) {
+  if (!open(error)) return false;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port);
+  local.sin_addr.s_addr = htonl(address);
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
+bool TCPSocket::connect(unsigned short port, const std::string& host, std::string& error) {
+  if (!open(error)) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int status = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (status != 0) {
+    error = ::gai_strerror(status);
+    return false;
+  }
+  sockaddr_in remote = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  ::freeaddrinfo(found);
+  remote.sin_port = htons(port);
+  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
+// MSG_NOSIGNAL: a server that has gone away must end the run loop, not kill the process.
+long TCPSocket::send(const char* data, size_t length) {
+  return ::send(fd_, data, length, MSG_NOSIGNAL);
+}
+
+long TCPSocket::recv(char* data, size_t length) { return ::recv(fd_, data, length, 0); }
+
+void TCPSocket::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool Init() {
+  std::cout << "connecting to TCP " << gHost << ":" << gPort << "\n";
+  std::string error;
+  if (!gSocket.bind(0, INADDR_ANY, error)) {
+    std::cerr << "failed to bind socket with '" << error << "'" << std::endl;
+    gSocket.close();
+    return false;
+  }
+  if (!gSocket.connect(static_cast<unsigned short>(gPort), gHost, error)) {
+    std::cerr << "connection failed with: '" << error << "'" << std::endl;
+    gSocket.close();
+    return false;
+  }
+  return true;
+}
+
+void Done() {
+  gSocket.close();
+  std::cout << "closed connection to " << gHost << ":" << gPort << "\n";
+}
+
+bool SelectInput() {
+  timeval timeout{kSelectTimeoutSeconds, 0};
+  for (;;) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(gSocket.getFD(), &readable);
+    // Linux leaves the remaining time in `timeout`, so a resumed wait keeps the same deadline.
+    const int result = ::select(gSocket.getFD() + 1, &readable, nullptr, nullptr, &timeout);
+    if (result == 1) return true;
+    if (result < 0 && errno == EINTR) continue;
+    std::cerr << "(SelectInput) select failed " << std::strerror(errno) << std::endl;
+    std::exit(EXIT_FAILURE);
+  }
+}
+
+void PutMessage(const std::string& msg) {
+  if (msg.empty()) return;
+  static std::string block;
+  const uint32_t length = htonl(static_cast<uint32_t>(msg.size()));
+  block.assign(reinterpret_cast<const char*>(&length), 4);
+  block += msg;
+  gSocket.send(block.data(), block.size());
+}
+
+bool GetMessage(std::string& msg) {
+  static char buffer[kReceiveBufferSize];
+  size_t got = 0;
+  while (got < 4) {
+    if (ReadSome(buffer + got, 4 - got, got) == ReadResult::kClosed) return false;
+  }
+  uint32_t announced;
+  std::memcpy(&announced, buffer, 4);
+  const size_t length = ntohl(announced);
+  if (length > kMaxPayload) {
+    std::cerr << "message too long; aborting" << std::endl;
+    std::exit(EXIT_FAILURE);
+  }
+  size_t payload = 0;
+  while (payload < length) {
+    if (ReadSome(buffer + 4 + payload, length - payload, payload) == ReadResult::kClosed) {
+      return false;
+    }
+  }
+  const char* text = buffer + 4;
+  msg.assign(text, strnlen(text, length));
+  return true;
+}

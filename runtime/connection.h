@@ -1,0 +1,45 @@
+// The TCP connection to the simulation server and its length-prefixed framing: every message,
+// in both directions, is a 4-byte big-endian length followed by the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A plain POSIX TCP socket (IPv4), in place of the simulator's network library.
+class TCPSocket {
+ public:
+  TCPSocket() = default;
+  ~TCPSocket() { close(); }
+  TCPSocket(const TCPSocket&) = delete;
+  TCPSocket& operator=(const TCPSocket&) = delete;
+
+  // Each returns false with the system's reason in `error`.
+  bool bind(unsigned short port, unsigned int address, std::string& error);
+  bool connect(unsigned short port, const std::string& host, std::string& error);
+  long send(const char* data, size_t length);
+  long recv(char* data, size_t length);
+  int getFD() const { return fd_; }
+  void close();
+
+ private:
+  bool open(std::string& error);
+  int fd_ = -1;
+};
+
+extern TCPSocket gSocket;
+extern std::string gHost;
+extern int gPort;
+
+// Longest payload a frame may announce: the receive buffer holds the prefix and the payload.
+constexpr size_t kReceiveBufferSize = 16384;
+constexpr size_t kMaxPayload = kReceiveBufferSize - 4;
+
+bool Init();
+void Done();
+// Waits until the connection has data; ends the process when none comes for 60 seconds.
+bool SelectInput();
+void PutMessage(const std::string& msg);
+// Receives one frame into `msg`. Returns false once the server has closed the connection or
+// it is gone (reset, not connected); `msg` is then unchanged.
+bool GetMessage(std::string& msg);

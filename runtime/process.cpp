@@ -1,0 +1,89 @@
+#include "runtime/process.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "agent/nao_behavior.h"
+#include "runtime/connection.h"
+
+int player_number = 2;
+int llc_player_number = 0;
+int side_number = 0;
+volatile std::sig_atomic_t gLoop = 1;
+
+void handler(int sig) {
+  if (sig == SIGINT) gLoop = 0;
+}
+
+void PrintGreeting() {
+  std::cout << "vandrel: an autonomous Nao player for the SimSpark 3D soccer simulation\n"
+               "written by the vandrel team\n"
+               "walks with a linear inverted pendulum, decides with hierarchical state machines\n"
+               "\n";
+}
+
+void PrintHelp() {
+  std::cout << "\nusage: vandrel [options]" << std::endl;
+  std::cout << "\noptions:" << std::endl;
+  std::cout << " --help      prints this message." << std::endl;
+  std::cout << " --host=IP   IP of the server." << std::endl;
+  std::cout << "\n";
+}
+
+namespace {
+// Reads like strtol in base 10: white space and a sign first, then digits; no digits read as 0.
+int DecimalValue(const char* text) {
+  errno = 0;
+  const long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+[[noreturn]] void HelpAndExit() {
+  PrintHelp();
+  std::exit(0);
+}
+
+// A value option: matched by its first `name_length` characters, its value starts one later.
+bool ReadValueOption(const std::string& arg, const char* name, const char** value) {
+  const size_t name_length = std::strlen(name);
+  if (arg.compare(0, name_length, name) != 0) return false;
+  if (arg.size() <= name_length + 1) HelpAndExit();
+  *value = arg.c_str() + name_length + 1;
+  return true;
+}
+}  // namespace
+
+void ReadOptions(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = nullptr;
+    if (arg == "--help") {
+      HelpAndExit();
+    } else if (ReadValueOption(arg, "--host", &value)) {
+      gHost = value;
+    } else if (ReadValueOption(arg, "--num", &value)) {
+      player_number = DecimalValue(value);
+    } else if (ReadValueOption(arg, "--llc", &value)) {
+      llc_player_number = DecimalValue(value);
+    } else if (ReadValueOption(arg, "--side", &value)) {
+      side_number = DecimalValue(value);
+    }
+  }
+}
+
+void Run() {
+  auto agent = std::make_unique<NaoBehavior>();
+  PutMessage(agent->Init(player_number, llc_player_number, side_number));
+  std::string message;
+  while (gLoop) {
+    if (!GetMessage(message)) break;
+    PutMessage(agent->Think(message));
+  }
+}

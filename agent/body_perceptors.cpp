@@ -6,7 +6,9 @@
 namespace {
 constexpr double kFallThreshold = 9.0;
 
-bool BeyondThreshold(float a) { return a > kFallThreshold || a < -kFallThreshold; }
+bool BeyondThreshold(float a) {
+  return a > kFallThreshold || a < -kFallThreshold;
+}
 }  // namespace
 
 void NaoBehavior::ParseHingeJointInfo(const sexp::Predicate& predicate) {

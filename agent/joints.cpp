@@ -14,10 +14,10 @@ const std::string gJointEff_2_Str[NaoBehavior::JOINT_COUNT] = {
     "rle5", "lle6", "rle6", "lae1", "rae1", "lae2", "rae2", "lae3", "rae3", "lae4", "rae4"};
 
 const bool is_inverted[NaoBehavior::JOINT_COUNT] = {
-    false, false,                                                        // head
-    false, false, false, false, true, true, true, true, true, true,      // legs 1 to 5
-    false, false,                                                        // legs 6
-    true,  true,  false, false, false, false, false, false};             // arms
+    false, false,                                                       // head
+    false, false, false, false, true,  true,  true,  true, true, true,  // legs 1 to 5
+    false, false,                                                       // legs 6
+    true,  true,  false, false, false, false, false, false};            // arms
 
 void NaoBehavior::SetupJointIDMap() {
   for (int id = 0; id < JOINT_COUNT; ++id) {
@@ -25,6 +25,10 @@ void NaoBehavior::SetupJointIDMap() {
   }
 }
 
-double NaoBehavior::GetJointAngleDeg(JointID id) { return hinge_joints[id].angle; }
+double NaoBehavior::GetJointAngleDeg(JointID id) {
+  return hinge_joints[id].angle;
+}
 
-double NaoBehavior::GetJointAngleRad(JointID id) { return kPi7 * GetJointAngleDeg(id) / 180; }
+double NaoBehavior::GetJointAngleRad(JointID id) {
+  return kPi7 * GetJointAngleDeg(id) / 180;
+}

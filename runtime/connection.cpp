@@ -88,7 +88,9 @@ long TCPSocket::send(const char* data, size_t length) {
   return ::send(fd_, data, length, MSG_NOSIGNAL);
 }
 
-long TCPSocket::recv(char* data, size_t length) { return ::recv(fd_, data, length, 0); }
+long TCPSocket::recv(char* data, size_t length) {
+  return ::recv(fd_, data, length, 0);
+}
 
 void TCPSocket::close() {
   if (fd_ >= 0) ::close(fd_);

@@ -1,0 +1,125 @@
+// The built player binary as a user starts it. It always connects to port 3100, so this test
+// binary holds the port-3100 resource lock in CTest.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/fake_server.h"
+
+namespace {
+
+const std::string kUsage =
+    "\nusage: vandrel [options]\n\noptions:\n --help      prints this message.\n"
+    " --host=IP   IP of the server.\n\n";
+
+ChildProcess StartPlayer(const std::vector<std::string>& args) {
+  return ChildProcess(VANDREL_BINARY, args, VANDREL_RUN_DIR);
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(Binary, HelpPrintsGreetingAndUsageAndExitsZero) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"--num=3", "--help"},
+                                               {"--host"},
+                                               {"--host="},
+                                               {"--num"},
+                                               {"--llc"},
+                                               {"--side="}}) {
+    ChildProcess player = StartPlayer(args);
+    EXPECT_EQ(player.Wait(), 0) << args.back();
+    EXPECT_EQ(player.out().rfind("vandrel", 0), 0u) << player.out();
+    EXPECT_TRUE(EndsWith(player.out(), kUsage)) << player.out();
+    EXPECT_EQ(player.out().find("connecting"), std::string::npos);
+  }
+}
+
+TEST(Binary, NoServerEndsWithStatusOne) {
+  ChildProcess player = StartPlayer({});
+  EXPECT_EQ(player.Wait(), 1);
+  EXPECT_NE(player.out().find("connecting to TCP 127.0.0.1:3100\n"), std::string::npos);
+  EXPECT_NE(player.err().find("connection failed with: '"), std::string::npos);
+}
+
+struct Registration {
+  std::vector<std::string> args;
+  std::string init;
+};
+
+TEST(Binary, RegistersWithSceneAndInitThenEndsWhenTheServerCloses) {
+  const Registration cases[] = {
+      {{}, "(init (unum 2)(teamname Korvale))"},
+      {{"--num=7", "--port=3200"}, "(init (unum 7)(teamname Korvale))"},
+      {{"--num=abc"}, "(init (unum 0)(teamname Korvale))"},
+      {{"--num=12x", "--side=1", "--llc=4"}, "(init (unum 12)(teamname Korvale))"},
+  };
+  for (const Registration& c : cases) {
+    FakeServer server(3100);
+    ChildProcess player = StartPlayer(c.args);
+    ASSERT_TRUE(server.Accept());
+    std::string text;
+    ASSERT_TRUE(server.ReadFrame(text));
+    EXPECT_EQ(text, "(scene rsg/agent/nao/nao.rsg)");
+    server.SendFrame("(time (now 0.02))");
+    ASSERT_TRUE(server.ReadFrame(text));
+    EXPECT_EQ(text, c.init);
+    server.SendFrame("(time (now 0.04))(GS (t 0.00) (pm BeforeKickOff))");
+    ASSERT_TRUE(server.ReadFrame(text));
+    EXPECT_FALSE(text.empty());
+    server.CloseClient();
+    EXPECT_EQ(player.Wait(), 0);
+    EXPECT_TRUE(EndsWith(player.out(), "closed connection to 127.0.0.1:3100\n")) << player.out();
+  }
+}
+
+TEST(Binary, InterruptTakesEffectAfterTheNextAnswer) {
+  FakeServer server(3100);
+  ChildProcess player = StartPlayer({});
+  ASSERT_TRUE(server.Accept());
+  std::string text;
+  ASSERT_TRUE(server.ReadFrame(text));
+  server.SendFrame("(time (now 0.02))");
+  ASSERT_TRUE(server.ReadFrame(text));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the player waits in select
+  player.Signal(SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  server.SendFrame("(time (now 0.04))");
+  ASSERT_TRUE(server.ReadFrame(text)) << "the message after the interrupt is still answered";
+  EXPECT_TRUE(server.ClientClosed());
+  EXPECT_EQ(player.Wait(), 0);
+  EXPECT_TRUE(EndsWith(player.out(), "closed connection to 127.0.0.1:3100\n"));
+}
+
+TEST(Binary, OversizedFrameEndsWithFailure) {
+  FakeServer server(3100);
+  ChildProcess player = StartPlayer({});
+  ASSERT_TRUE(server.Accept());
+  std::string text;
+  ASSERT_TRUE(server.ReadFrame(text));
+  server.SendRaw(FakeServer::Prefix(16381));
+  EXPECT_EQ(player.Wait(), 1);
+  EXPECT_TRUE(EndsWith(player.err(), "message too long; aborting\n")) << player.err();
+  EXPECT_EQ(player.out().find("closed connection"), std::string::npos);
+}
+
+TEST(Binary, ResetConnectionEndsInOrderWithoutSpinning) {
+  FakeServer server(3100);
+  ChildProcess player = StartPlayer({});
+  ASSERT_TRUE(server.Accept());
+  std::string text;
+  ASSERT_TRUE(server.ReadFrame(text));
+  server.SendFrame("(time (now 0.02))");
+  ASSERT_TRUE(server.ReadFrame(text));
+  server.ResetClient();
+  EXPECT_EQ(player.Wait(2000), 0);
+  EXPECT_NE(player.err().find("connection lost: "), std::string::npos) << player.err();
+}
+
+}  // namespace

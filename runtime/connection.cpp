@@ -17,7 +17,7 @@ std::string gHost = "127.0.0.1";
 int gPort = 3100;
 
 namespace {
-constexpr int kSelectTimeoutSeconds = 60;
+int select_timeout_ms = 60 * 1000;
 
 // Errors after which the connection cannot deliver data any more; retrying them would spin.
 bool ConnectionGone(int error) {
@@ -118,8 +118,10 @@ void Done() {
   std::cout << "closed connection to " << gHost << ":" << gPort << "\n";
 }
 
+void SetSelectTimeoutForTesting(int milliseconds) { select_timeout_ms = milliseconds; }
+
 bool SelectInput() {
-  timeval timeout{kSelectTimeoutSeconds, 0};
+  timeval timeout{select_timeout_ms / 1000, (select_timeout_ms % 1000) * 1000};
   for (;;) {
     fd_set readable;
     FD_ZERO(&readable);
@@ -142,26 +144,36 @@ void PutMessage(const std::string& msg) {
   gSocket.send(block.data(), block.size());
 }
 
-bool GetMessage(std::string& msg) {
+FrameResult ReceiveFrame(std::string& msg) {
   static char buffer[kReceiveBufferSize];
   size_t got = 0;
   while (got < 4) {
-    if (ReadSome(buffer + got, 4 - got, got) == ReadResult::kClosed) return false;
+    if (ReadSome(buffer + got, 4 - got, got) == ReadResult::kClosed) return FrameResult::kClosed;
   }
   uint32_t announced;
   std::memcpy(&announced, buffer, 4);
   const size_t length = ntohl(announced);
-  if (length > kMaxPayload) {
-    std::cerr << "message too long; aborting" << std::endl;
-    std::exit(EXIT_FAILURE);
-  }
+  if (length > kMaxPayload) return FrameResult::kTooLong;
   size_t payload = 0;
   while (payload < length) {
     if (ReadSome(buffer + 4 + payload, length - payload, payload) == ReadResult::kClosed) {
-      return false;
+      return FrameResult::kClosed;
     }
   }
   const char* text = buffer + 4;
   msg.assign(text, strnlen(text, length));
-  return true;
+  return FrameResult::kMessage;
+}
+
+bool GetMessage(std::string& msg) {
+  switch (ReceiveFrame(msg)) {
+    case FrameResult::kMessage:
+      return true;
+    case FrameResult::kClosed:
+      return false;
+    case FrameResult::kTooLong:
+      break;
+  }
+  std::cerr << "message too long; aborting" << std::endl;
+  std::exit(EXIT_FAILURE);
 }

@@ -20,6 +20,11 @@ class TCPSocket {
   long send(const char* data, size_t length);
   long recv(char* data, size_t length);
   int getFD() const { return fd_; }
+  // Takes over an already connected descriptor (a socket pair in tests and fuzzing).
+  void attach(int fd) {
+    close();
+    fd_ = fd;
+  }
   void close();
 
  private:
@@ -40,6 +45,13 @@ void Done();
 // Waits until the connection has data; ends the process when none comes for 60 seconds.
 bool SelectInput();
 void PutMessage(const std::string& msg);
-// Receives one frame into `msg`. Returns false once the server has closed the connection or
-// it is gone (reset, not connected); `msg` is then unchanged.
+enum class FrameResult { kMessage, kClosed, kTooLong };
+// Receives one frame into `msg`: kClosed once the server has closed the connection or it is
+// gone (reset, not connected), kTooLong for an announced payload beyond kMaxPayload; `msg`
+// changes only with kMessage.
+FrameResult ReceiveFrame(std::string& msg);
+// As ReceiveFrame, but an oversized frame ends the process; false once the connection ended.
 bool GetMessage(std::string& msg);
+
+// For tests only: the time SelectInput waits before it gives up (60 seconds).
+void SetSelectTimeoutForTesting(int milliseconds);

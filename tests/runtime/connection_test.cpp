@@ -100,6 +100,13 @@ TEST_F(Connection, AnnouncedLengthBeyondTheBufferEndsTheProcess) {
   EXPECT_EXIT(GetMessage(message), ::testing::ExitedWithCode(1), "^message too long; aborting\n$");
 }
 
+TEST_F(Connection, SilentServerEndsTheProcessAfterTheWaitLimit) {
+  SetSelectTimeoutForTesting(100);
+  EXPECT_EXIT(GetMessage(message), ::testing::ExitedWithCode(1),
+              "^\\(SelectInput\\) select failed ");
+  SetSelectTimeoutForTesting(60 * 1000);
+}
+
 TEST(ConnectionFailure, RefusedConnectionIsReportedAndClosed) {
   int port;
   {

@@ -1,0 +1,163 @@
+// Walk requests: the behaviours state a walk, apply_walk runs it cycle by cycle (approach to the
+// walk start pose, start of the generator, the walk, the stop commands) and reports the end.
+#include "motion/walk_request.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "agent/joints.h"
+#include "agent/nao_behavior.h"
+#include "walk/leg_kinematics.h"
+#include "walk/walk.h"
+
+double theta_left[6];
+double theta_right[6];
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr float kTurnStepTime = 0.18f;
+
+// A violated request contract ends the process: the caller's state machine is broken.
+[[noreturn]] void ContractViolated(const char* message) {
+  std::fputs(message, stderr);
+  std::exit(1);
+}
+
+NaoBehavior::JointID LeftLeg(int j) {
+  return static_cast<NaoBehavior::JointID>(NaoBehavior::llj1 + 2 * j);
+}
+NaoBehavior::JointID RightLeg(int j) {
+  return static_cast<NaoBehavior::JointID>(NaoBehavior::rlj1 + 2 * j);
+}
+
+// Appends value as "%.2f" writes it, without printf's cost (the commands go out every cycle).
+// A float times 100 is exact in double, so rounding that product to the nearest integer, ties to
+// even, is exactly printf's rounding of the float to two decimals.
+char* AppendTwoDecimals(char* out, float value) {
+  const double scaled = static_cast<double>(value) * 100;
+  if (!(std::fabs(scaled) < 1e15)) return out + std::snprintf(out, 48, "%.2f", value);
+  const long long rounded = std::llrint(scaled);
+  unsigned long long magnitude = static_cast<unsigned long long>(rounded < 0 ? -rounded : rounded);
+  if (std::signbit(value)) *out++ = '-';  // printf keeps the sign of a value that rounds to 0
+  char digits[24];
+  int n = 0;
+  digits[n++] = static_cast<char>('0' + magnitude % 10);
+  magnitude /= 10;
+  digits[n++] = static_cast<char>('0' + magnitude % 10);
+  magnitude /= 10;
+  digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+// "(name speed)" for one leg joint: speed = (target - sensed) / 4 in degrees, as a float.
+char* AppendSpeed(char* out, NaoBehavior::JointID id, double target, double sensed) {
+  const float speed = static_cast<float>((180 * target / kPi - sensed) / 4);
+  const std::string& name = gJointEff_2_Str[id];
+  *out++ = '(';
+  out = std::copy(name.begin(), name.end(), out);
+  *out++ = ' ';
+  out = AppendTwoDecimals(out, speed);
+  *out++ = ')';
+  return out;
+}
+
+}  // namespace
+
+WalkRequestSequence& walk_request_sequence() {
+  static WalkRequestSequence sequence;
+  return sequence;
+}
+
+void ResetWalkRequestSequence() {
+  walk_request_sequence() = WalkRequestSequence();
+}
+
+std::size_t FormatLegSpeedCommands(const double* target_left, const double* target_right,
+                                   const double* sensed_left, const double* sensed_right,
+                                   char* out) {
+  char* end = out;
+  for (int j = 0; j < 6; ++j) {
+    end = AppendSpeed(end, LeftLeg(j), target_left[j], sensed_left[j]);
+    end = AppendSpeed(end, RightLeg(j), target_right[j], sensed_right[j]);
+  }
+  *end = '\0';
+  return static_cast<std::size_t>(end - out);
+}
+
+void NaoBehavior::init_apply(float f, float s, float angle) {
+  if (!apply_walk_done) ContractViolated(" init_apply apply_walk_done == false ERROR\n");
+  if (f != 0 && s != 0 && rot_angle != 0)
+    ContractViolated(" (_f != 0.0 && _s != 0.0 && rot_angle != 0) ERROR\n");
+  walk_f = f;
+  walk_s = s;
+  rot_angle = angle;
+}
+
+std::string NaoBehavior::apply_walk(float step_time, float) {
+  WalkRequestSequence& sequence = walk_request_sequence();
+  if (sequence.first_time) {
+    // Move into the walk start pose.
+    apply_walk_done = false;
+    if (!stand3_motion.interpolate(0, output_stream, this)) sequence.first_time = false;
+    return "";
+  }
+  if (sequence.first_time_end) {
+    ClearAllEffector(output_stream);
+    sequence.first_time_end = false;
+    if (walk_f != 0 || walk_s != 0)
+      walk_gen->init_walk_translate(walk_f, walk_s, step_time);
+    else
+      walk_gen->init_walk_rotate(rot_angle, rot_center_x, kTurnStepTime);
+    return "";
+  }
+  if (sequence.first_move_end) {
+    if (!check_walk()) {
+      sequence.first_move_end = false;
+      std::ostringstream stop;
+      ClearAllEffector(stop);
+      return stop.str();
+    }
+    // The pitch joints turn the other way in the server's convention.
+    for (int j : {2, 3, 4}) {
+      theta_left[j] = -theta_left[j];
+      theta_right[j] = -theta_right[j];
+    }
+    double sensed_left[6], sensed_right[6];
+    for (int j = 0; j < 6; ++j) {
+      sensed_left[j] = GetJointAngleDeg(LeftLeg(j));
+      sensed_right[j] = GetJointAngleDeg(RightLeg(j));
+    }
+    char commands[kLegCommandsCapacity];
+    const std::size_t length =
+        FormatLegSpeedCommands(theta_left, theta_right, sensed_left, sensed_right, commands);
+    return std::string(commands, length);
+  }
+  sequence = WalkRequestSequence();
+  apply_walk_done = true;
+  return "";
+}
+
+bool NaoBehavior::walk_is_active() {
+  return !apply_walk_done;
+}
+
+bool NaoBehavior::check_walk() {
+  const bool walking = walk_gen->update_walk();
+  const Vector_<double> up(0, 0, 1);
+  nao_inverse_geometric_model_left_leg(
+      walk_gen->getFootLeft(),
+      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootLeft(), up), theta_left);
+  nao_inverse_geometric_model_right_leg(
+      walk_gen->getFootRight(),
+      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootRight(), up), theta_right);
+  return walking;
+}

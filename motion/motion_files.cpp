@@ -1,0 +1,46 @@
+// The motion files the agent reads, and where each one is kept.
+#include "motion/motion_files.h"
+
+#include <string>
+
+#include "agent/nao_behavior.h"
+
+namespace {
+// Loads the four shoot files of the set in `dir` into their slots; the result is that of the
+// last load.
+bool LoadShootSet(NaoBehavior& agent, const char* dir) {
+  bool loaded = false;
+  for (int i = 0; i < kShootSetSize; ++i) {
+    const std::string path =
+        std::string(dir) + "stand2_to_shoot_0" + std::to_string(i + 1) + "_and_stand2.dat";
+    loaded = agent.motion_bank[kShootSlotFirst + i].load(path.c_str(), &agent);
+  }
+  return loaded;
+}
+}  // namespace
+
+// A motion that fails to load stays empty or partly read; the agent goes on without it.
+void NaoBehavior::LoadMotions() {
+  for (bh_step& motion : motion_bank) motion.init();
+  beam_motion.load("data2/beam.dat", this);
+  stand2_motion.load("data2/stand2.dat", this);
+  stand3_motion.load("dataWalk/stand3.dat", this);
+  motion_bank[kLyingCrossSlot].load("data2/lying_cross.dat", this);
+  motion_bank[kBackLyingToFrontLyingSlot].load("data2/backLyingCrossToFrontLyingCross.dat", this);
+  motion_bank[kFrontLyingToStandupSlot].load("data2/frontLyingCross_to_standup.dat", this);
+  fall_left_side_motion.load("data2/fallLeftSide.dat", this);
+}
+
+bool NaoBehavior::LoadDataCustom() {
+  static bool loaded = false;
+  if (loaded) return true;
+  loaded = true;
+  return LoadShootSet(*this, "dataCustom/");
+}
+
+bool NaoBehavior::LoadDataCustomAcc() {
+  static bool loaded = false;
+  if (loaded) return true;
+  loaded = true;
+  return LoadShootSet(*this, "dataCustomAcc/");
+}

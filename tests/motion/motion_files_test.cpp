@@ -1,0 +1,210 @@
+// The motion files that come with the player: they load cleanly, stay inside the joints' ranges,
+// move in steps a joint can follow and join each other where one motion leads into another. And
+// the agent's loading of them.
+#include "motion/motion_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "motion_fixture.h"
+
+namespace {
+using J = NaoBehavior::JointID;
+
+const char* const kShippedFiles[] = {
+    "data2/beam.dat",
+    "data2/stand2.dat",
+    "data2/lying_cross.dat",
+    "data2/backLyingCrossToFrontLyingCross.dat",
+    "data2/frontLyingCross_to_standup.dat",
+    "data2/fallLeftSide.dat",
+    "dataCustom/stand2_to_shoot_01_and_stand2.dat",
+    "dataCustom/stand2_to_shoot_02_and_stand2.dat",
+    "dataCustom/stand2_to_shoot_03_and_stand2.dat",
+    "dataCustom/stand2_to_shoot_04_and_stand2.dat",
+    "dataCustomAcc/stand2_to_shoot_01_and_stand2.dat",
+    "dataCustomAcc/stand2_to_shoot_02_and_stand2.dat",
+    "dataCustomAcc/stand2_to_shoot_03_and_stand2.dat",
+    "dataCustomAcc/stand2_to_shoot_04_and_stand2.dat",
+};
+
+struct Range {
+  float low, high;
+};
+
+// The joints' ranges in the motion-file convention (hip pitch, knee, ankle pitch and shoulder
+// pitch mirrored), indexed by JointID.
+const Range kFileRanges[NaoBehavior::JOINT_COUNT] = {
+    {-120, 120}, {-45, 45},    // hj1, hj2
+    {-90, 1},    {-90, 1},     // llj1, rlj1
+    {-25, 45},   {-45, 25},    // llj2, rlj2
+    {-100, 25},  {-100, 25},   // llj3, rlj3
+    {-1, 130},   {-1, 130},    // llj4, rlj4
+    {-75, 45},   {-75, 45},    // llj5, rlj5
+    {-45, 25},   {-25, 45},    // llj6, rlj6
+    {-120, 120}, {-120, 120},  // laj1, raj1
+    {-1, 95},    {-95, 1},     // laj2, raj2
+    {-120, 120}, {-120, 120},  // laj3, raj3
+    {-90, 1},    {-1, 90},     // laj4, raj4
+};
+constexpr float kLargestJump = 30;  // degrees between neighbouring steps that a joint follows
+
+std::string Shipped(const char* name) {
+  return std::string(VANDREL_SOURCE_DIR) + "/" + name;
+}
+
+std::unique_ptr<bh_step> LoadShipped(NaoBehavior& agent, const char* name, std::string* log) {
+  auto motion = std::make_unique<bh_step>();
+  testing::internal::CaptureStderr();
+  motion->load(Shipped(name).c_str(), &agent);
+  *log = testing::internal::GetCapturedStderr();
+  return motion;
+}
+
+float Value(const bh_step& motion, int step, int column) {
+  return motion.values[step * motion.head_size + column];
+}
+
+TEST(ShippedMotions, LoadCleanlyWithinRangeInFollowableSteps) {
+  auto agent = MakeAgent();
+  for (const char* name : kShippedFiles) {
+    SCOPED_TRACE(name);
+    std::string log;
+    auto motion = LoadShipped(*agent, name, &log);
+    EXPECT_EQ(log, "(log read " + Shipped(name) + " OK)\n");
+    ASSERT_GT(motion->height, 0);
+    EXPECT_EQ(motion->head_size, BH_STEP_WIDTH);  // every joint is named once
+    std::vector<int> ids(motion->joint_id, motion->joint_id + motion->head_size);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+
+    float largest_jump = 0;
+    for (int s = 0; s < motion->height; ++s) {
+      for (int c = 0; c < motion->head_size; ++c) {
+        const Range range = kFileRanges[motion->joint_id[c]];
+        const float v = Value(*motion, s, c);
+        EXPECT_TRUE(range.low <= v && v <= range.high)
+            << "step " << s << " column " << c << ": " << v;
+        if (s > 0) largest_jump = std::max(largest_jump, std::fabs(v - Value(*motion, s - 1, c)));
+      }
+    }
+    EXPECT_LE(largest_jump, kLargestJump);
+  }
+}
+
+// The largest difference between step `a_step` of `a` and step `b_step` of `b`, joint by joint.
+float PoseGap(const bh_step& a, int a_step, const bh_step& b, int b_step) {
+  float gap = 0;
+  for (int ca = 0; ca < a.head_size; ++ca) {
+    for (int cb = 0; cb < b.head_size; ++cb) {
+      if (a.joint_id[ca] != b.joint_id[cb]) continue;
+      gap = std::max(gap, std::fabs(Value(a, a_step, ca) - Value(b, b_step, cb)));
+    }
+  }
+  return gap;
+}
+
+// Where one motion leads into another, the poses meet: the roll starts and ends in the lying
+// pose, the get-up starts in it and ends standing, every kick starts and ends standing.
+TEST(ShippedMotions, MotionsJoinThePosesTheyLeadFromAndTo) {
+  auto agent = MakeAgent();
+  std::string log;
+  auto stand2 = LoadShipped(*agent, "data2/stand2.dat", &log);
+  auto lying = LoadShipped(*agent, "data2/lying_cross.dat", &log);
+  auto beam = LoadShipped(*agent, "data2/beam.dat", &log);
+  auto roll = LoadShipped(*agent, "data2/backLyingCrossToFrontLyingCross.dat", &log);
+  auto standup = LoadShipped(*agent, "data2/frontLyingCross_to_standup.dat", &log);
+  auto fall = LoadShipped(*agent, "data2/fallLeftSide.dat", &log);
+
+  EXPECT_LT(PoseGap(*roll, 0, *lying, 0), 0.01);
+  EXPECT_LT(PoseGap(*roll, roll->height - 1, *lying, 0), 0.01);
+  EXPECT_LT(PoseGap(*standup, 0, *lying, 0), 0.01);
+  EXPECT_LT(PoseGap(*standup, standup->height - 1, *stand2, 0), 0.01);
+  EXPECT_LT(PoseGap(*fall, 0, *stand2, 0), 0.01);
+  EXPECT_LT(PoseGap(*beam, 0, *stand2, 0), 0.01);
+  for (const char* name : kShippedFiles) {
+    if (std::string(name).find("shoot") == std::string::npos) continue;
+    SCOPED_TRACE(name);
+    auto kick = LoadShipped(*agent, name, &log);
+    EXPECT_LT(PoseGap(*kick, 0, *stand2, 0), 0.01);
+    EXPECT_LT(PoseGap(*kick, kick->height - 1, *stand2, 0), 0.01);
+  }
+}
+
+TEST(LoadMotions, EmptiesTheBankAndLoadsTheStartFilesInOrder) {
+  InRunDirectory in_run_directory;
+  auto agent = MakeAgent();
+  agent->motion_bank[3].head_size = 2;
+  agent->motion_bank[3].height = 5;
+  agent->motion_bank[41].height = 5;
+
+  testing::internal::CaptureStderr();
+  agent->LoadMotions();
+  const std::string log = testing::internal::GetCapturedStderr();
+
+  // stand3.dat is written by the walk generator; whether it is there yet does not matter here.
+  EXPECT_TRUE(std::regex_match(log, std::regex("\\(log read data2/beam.dat OK\\)\n"
+                                               "\\(log read data2/stand2.dat OK\\)\n"
+                                               "\\(log (read|fopen) dataWalk/stand3.dat .*\\)\n"
+                                               "\\(log read data2/lying_cross.dat OK\\)\n"
+                                               "\\(log read data2/backLyingCrossToFrontLyingCross"
+                                               ".dat OK\\)\n"
+                                               "\\(log read data2/frontLyingCross_to_standup.dat"
+                                               " OK\\)\n"
+                                               "\\(log read data2/fallLeftSide.dat OK\\)\n")))
+      << log;
+  for (int slot = 0; slot < 49; ++slot) {
+    const bool filled = slot == kLyingCrossSlot || slot == kBackLyingToFrontLyingSlot ||
+                        slot == kFrontLyingToStandupSlot;
+    EXPECT_EQ(agent->motion_bank[slot].height > 0, filled) << slot;
+    EXPECT_EQ(agent->motion_bank[slot].head_size > 0, filled) << slot;
+  }
+  EXPECT_EQ(agent->beam_motion.height, 1);
+  EXPECT_EQ(agent->stand2_motion.height, 1);
+  EXPECT_EQ(agent->motion_bank[kLyingCrossSlot].height, 1);
+  EXPECT_GT(agent->fall_left_side_motion.height, 1);
+}
+
+// Each set loads the first time it is asked for, into slots 41 to 44, and never again in the
+// process (the flags are the process's, so this is the only test that asks).
+TEST(LoadDataCustom, EachShootSetLoadsOnce) {
+  InRunDirectory in_run_directory;
+  auto agent = MakeAgent();
+  struct Set {
+    bool (NaoBehavior::*load)();
+    const char* dir;
+  };
+  for (const Set& set : {Set{&NaoBehavior::LoadDataCustom, "dataCustom/"},
+                         Set{&NaoBehavior::LoadDataCustomAcc, "dataCustomAcc/"}}) {
+    SCOPED_TRACE(set.dir);
+    std::vector<std::string> paths;
+    std::string expected_log;
+    for (int i = 1; i <= kShootSetSize; ++i) {
+      paths.push_back(std::string(set.dir) + "stand2_to_shoot_0" + std::to_string(i) +
+                      "_and_stand2.dat");
+      expected_log += "(log read " + paths.back() + " OK)\n";
+    }
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE((agent.get()->*set.load)());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected_log);
+    for (int i = 0; i < kShootSetSize; ++i) {
+      std::string log;
+      auto alone = LoadShipped(*agent, paths[i].c_str(), &log);
+      const bh_step& slot = agent->motion_bank[kShootSlotFirst + i];
+      EXPECT_EQ(slot.height, alone->height) << i;
+      EXPECT_EQ(PoseGap(slot, slot.height / 2, *alone, alone->height / 2), 0) << i;
+    }
+
+    agent->motion_bank[kShootSlotFirst].init();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE((agent.get()->*set.load)());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(agent->motion_bank[kShootSlotFirst].height, 0);
+  }
+}
+
+}  // namespace

@@ -3,12 +3,20 @@
 #include <cstdio>
 #include <iostream>
 
+#include "behaviour/hfsm.h"
+#include "debugdraw/roboviz.h"
+#include "walk/walk.h"
+
 std::string myTeamName = "Korvale";
 
 NaoBehavior::NaoBehavior() {
-  // WIRING(walk): create walk_gen and give it its initial request.
-  // WIRING(behaviour): create hfsm_root and call its SetLog().
-  // WIRING(world): SetupLandmarks(); WIRING(debugdraw): clearDrawCross();
+  walk_gen = std::make_unique<walk>();
+  // No distance is requested, so this is a turn by rot_angle (0): the walk stays idle.
+  walk_gen->init_walk_rotate(rot_angle, rot_center_x, 0.18);
+  hfsm_root = std::make_unique<hfsm>(this, false);
+  hfsm_root->SetLog();
+  SetupLandmarks();
+  clearDrawCross();
 }
 
 NaoBehavior::~NaoBehavior() = default;
@@ -17,7 +25,7 @@ std::string NaoBehavior::Init(int unum, int llc, int side) {
   player_number = unum;
   llc_player_number = llc;
   side_number = side;
-  // WIRING(debugdraw): NameDrawingSets(unum);
+  NameDrawingSets(unum);
   return Init();
 }
 
@@ -26,7 +34,7 @@ std::string NaoBehavior::Init() {
   parser = std::make_shared<sexp::Parser>();
   SetupJointIDMap();
   SetupVisionObjectMap();
-  // WIRING(motion): LoadMotions();
+  LoadMotions();
   return "(scene rsg/agent/nao/nao.rsg)";
 }
 
@@ -34,7 +42,7 @@ std::string NaoBehavior::Think(const std::string& message) {
   if (!init_sent) {
     init_sent = true;
     cycle = 0;
-    // WIRING(behaviour): hfsm_root->Init_behavior();
+    hfsm_root->Init_behavior();
     char init[128];
     std::snprintf(init, sizeof init, "(init (unum %d)(teamname %s))", player_number,
                   myTeamName.c_str());
@@ -46,11 +54,11 @@ std::string NaoBehavior::Think(const std::string& message) {
   if (parser && parser->Parse(message, predicates)) {
     for (const sexp::Predicate& predicate : predicates) Dispatch(predicate);
   }
-  // WIRING(world): if (phase != 1) InterpreteObjectVision();
+  if (phase != 1) InterpreteObjectVision();
   output_stream.str("");
   output_stream.clear();
-  // WIRING(motion): output_stream << HeadScan();
-  // WIRING(behaviour): if (behavior_on) hfsm_root->Apply_behavior();
+  output_stream << HeadScan();
+  if (behavior_on) hfsm_root->Apply_behavior();
   ++mCounter;
   return output_stream.str();
 }

@@ -173,6 +173,7 @@ class NaoBehavior : public SimBehavior {
   bool walk_is_active();
   bool check_walk();
 
+  std::unique_ptr<walk> walk_gen;  // the walk generator, created by the constructor
   double walk_f = 0;
   double walk_s = 0;
   double rot_angle = 0;
@@ -209,6 +210,7 @@ class NaoBehavior : public SimBehavior {
   void DrawBeliefs();  // the world-model drawings, each behind its switch
 
   // ---- behaviour flags (behaviour/) ----------------------------------------------------------
+  std::unique_ptr<hfsm> hfsm_root;  // the root of the behaviour tree
   bool init_pose_done = false;
   bool rotate_for_search_local_init = false;
   bool rotate_to_ball_local_init = false;

@@ -1,0 +1,66 @@
+// Role selection by uniform number, and the standing-pose start of the roles that have one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/scripted_game.h"
+
+namespace {
+
+using scenario::ScriptedGame;
+
+const std::string kArmsAndLegsStopped =
+    "(lae1 0)(rae1 0)(lae2 0)(rae2 0)(lae3 0)(rae3 0)(lae4 0)(rae4 0)(lle1 0)(rle1 0)(lle2 0)"
+    "(rle2 0)(lle3 0)(rle3 0)(lle4 0)(rle4 0)(lle5 0)(rle5 0)(lle6 0)(rle6 0)";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+struct RoleCase {
+  int unum;
+  int role;
+};
+
+const RoleCase kRoles[] = {
+    {1, playing::GOALKEEPER}, {2, playing::STRIKER},   {3, playing::STRIKER},
+    {4, playing::MIDFIELD},   {5, playing::STRIKER},   {6, playing::DEFENDER},
+    {7, playing::DEFENDER},   {8, playing::DEFENDER},  {9, playing::MIDFIELD},
+    {10, playing::DEFENDER},  {11, playing::DEFENDER}, {12, playing::DEFENDER},
+};
+
+TEST(Roles, TheFormationPlaceGivesTheRoleOneCycleAfterPlayStarts) {
+  for (const RoleCase& c : kRoles) {
+    ScriptedGame game(c.unum);
+    game.beforeKickOff(60).kickOff(scenario::Left, 3);
+    ASSERT_EQ(game.play_on_machine().GetState(), play_on::PLAYING) << c.unum;
+    EXPECT_EQ(game.playing_machine().GetState(), playing::INIT) << c.unum;
+    EXPECT_EQ(game.agent().phase, 3) << c.unum;
+    game.cycle();
+    EXPECT_EQ(game.playing_machine().GetState(), c.role) << c.unum;
+  }
+}
+
+struct PoseStartCase {
+  int unum;
+  bool stops_joints_when_done;
+};
+
+const PoseStartCase kPoseStarts[] = {{3, true}, {1, true}, {7, false}};
+
+TEST(Roles, TheFirstEntryApproachesTheStandingPoseInSeventeenCycles) {
+  for (const PoseStartCase& c : kPoseStarts) {
+    ScriptedGame game(c.unum);
+    game.intoPlay();
+    int cycles = 0;
+    while (!game.agent().init_pose_done && cycles < 40) {
+      game.cycle();
+      ++cycles;
+    }
+    EXPECT_EQ(cycles, 17) << c.unum;
+    EXPECT_EQ(EndsWith(game.answer(), kArmsAndLegsStopped), c.stops_joints_when_done)
+        << c.unum << ": " << game.answer();
+  }
+}
+
+}  // namespace

@@ -130,6 +130,7 @@ bool SelectInput() {
     const int result = ::select(gSocket.getFD() + 1, &readable, nullptr, nullptr, &timeout);
     if (result == 1) return true;
     if (result < 0 && errno == EINTR) continue;
+    if (result == 0) errno = ETIMEDOUT;  // select sets none for a time-out
     std::cerr << "(SelectInput) select failed " << std::strerror(errno) << std::endl;
     std::exit(EXIT_FAILURE);
   }

@@ -1,13 +1,20 @@
-// Runs a program as a child process with its output captured, for tests of the binaries.
+// Runs a program, or a function in a forked copy of the test, as a child process with its output
+// captured, for tests of the binaries and of the whole run loop.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,14 +22,7 @@ class ChildProcess {
  public:
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                const std::string& working_directory = ".") {
-    int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      ::close(out[0]);
-      ::close(err[0]);
+    Start([&] {
       if (::chdir(working_directory.c_str()) != 0) ::_exit(127);
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program.c_str()));
@@ -30,11 +30,16 @@ class ChildProcess {
       argv.push_back(nullptr);
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    out_fd_ = out[0];
-    err_fd_ = err[0];
+    });
+  }
+  // Runs `body` in a fork of this process; its result is the exit status. The fork ends through
+  // exit(), so the sanitizers' checks at exit still run. Fork before starting any thread.
+  explicit ChildProcess(const std::function<int()>& body) {
+    Start([&] {
+      const int status = body();
+      std::cout.flush();
+      std::exit(status);
+    });
   }
   ~ChildProcess() {
     if (pid_ > 0 && !exited_) {
@@ -57,8 +62,10 @@ class ChildProcess {
     while (std::chrono::steady_clock::now() < deadline) {
       Drain(20);
       int status;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      rusage usage{};
+      if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
         exited_ = true;
+        cpu_seconds_at_exit_ = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
         while (Drain(0)) {
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -67,10 +74,61 @@ class ChildProcess {
     return -1;
   }
 
+  // Processor time (user and system) the running child has used so far, from /proc, in steps of
+  // a clock tick; -1 if it cannot be read.
+  double CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return -1;
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    std::string field;
+    for (size_t i = name_end + 2; i <= line.size(); ++i) {
+      if (i == line.size() || line[i] == ' ') {
+        fields.push_back(field);
+        field.clear();
+      } else {
+        field += line[i];
+      }
+    }
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    if (fields.size() < 13) return -1;
+    const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+  // The child's whole processor time, known once Wait has seen it exit.
+  double cpu_seconds_at_exit() const { return cpu_seconds_at_exit_; }
+
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
 
  private:
+  template <typename Launch>
+  void Start(Launch launch) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+    // Whatever the test has buffered must not be written a second time by the child.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::close(out[0]);
+      ::close(err[0]);
+      launch();
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_fd_ = out[0];
+    err_fd_ = err[0];
+  }
+
+  static double Seconds(const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; }
+
   // Reads what the pipes hold; true when something was read.
   bool Drain(int timeout_ms) {
     pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
@@ -89,5 +147,6 @@ class ChildProcess {
   pid_t pid_ = -1;
   int out_fd_ = -1, err_fd_ = -1;
   bool exited_ = false;
+  double cpu_seconds_at_exit_ = -1;
   std::string out_, err_;
 };

@@ -73,6 +73,8 @@ class FakeServer {
     return ::recv(client_fd_, &byte, 1, MSG_PEEK) == 0;
   }
 
+  // Ends the stream towards the client (it reads end of stream) while its answers still arrive.
+  void ShutdownWrite() { ::shutdown(client_fd_, SHUT_WR); }
   void CloseClient() {
     if (client_fd_ >= 0) ::close(client_fd_);
     client_fd_ = -1;

@@ -1,0 +1,73 @@
+#include "practice/ball.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "practice/body_model.h"
+
+namespace practice {
+
+void Ball::roll(double dt) {
+  const double speed = std::hypot(vx, vy);
+  if (speed <= kBallDeceleration * dt) {  // stops within this step, after v² / (2 a)
+    if (speed > 0) {
+      x += vx * speed / (2 * kBallDeceleration);
+      y += vy * speed / (2 * kBallDeceleration);
+    }
+    vx = vy = 0;
+    return;
+  }
+  // Average of the speeds at both ends of the step, so that the distance rolled to a stop is
+  // exactly v² / (2 a).
+  const double slower = (speed - kBallDeceleration * dt) / speed;
+  x += 0.5 * (1 + slower) * vx * dt;
+  y += 0.5 * (1 + slower) * vy * dt;
+  vx *= slower;
+  vy *= slower;
+}
+
+bool push_ball(Ball& ball, const Pose& sole, const Vec3& foot_velocity) {
+  // The foot box, upright and turned with the foot's yaw (its tilt is ignored).
+  const Vec3 forward = sole.R.column(0);
+  const double yaw = std::atan2(forward.y, forward.x);
+  const double c = std::cos(yaw), s = std::sin(yaw);
+  const Vec3 box_centre = sole * Vec3{kFootCentreAhead, 0, kFootBoxHeight / 2};
+  const Vec3 d = ball.centre() - box_centre;
+  const Vec3 local{c * d.x + s * d.y, -s * d.x + c * d.y, d.z};
+  const Vec3 half{kFootLength / 2, kFootWidth / 2, kFootBoxHeight / 2};
+  const Vec3 nearest{std::clamp(local.x, -half.x, half.x), std::clamp(local.y, -half.y, half.y),
+                     std::clamp(local.z, -half.z, half.z)};
+  const Vec3 gap = local - nearest;
+  if (norm(gap) >= kBallRadius) return false;
+
+  // Horizontal contact normal, from the foot to the ball, and how far the ball must move along
+  // it to leave the box: until the horizontal gap is the ball's radius at the contact height.
+  const double reach = std::sqrt(kBallRadius * kBallRadius - gap.z * gap.z);
+  const double gap_xy = std::hypot(gap.x, gap.y);
+  Vec3 normal_local;
+  double push_out;
+  if (gap_xy > 1e-9) {
+    normal_local = (1 / gap_xy) * Vec3{gap.x, gap.y, 0};
+    push_out = std::max(0.0, reach - gap_xy);
+  } else {  // the centre is over or under the box: out through the nearest side
+    const double depth_x = half.x - std::fabs(local.x), depth_y = half.y - std::fabs(local.y);
+    normal_local = depth_x < depth_y ? Vec3{local.x < 0 ? -1.0 : 1.0, 0, 0}
+                                     : Vec3{0, local.y < 0 ? -1.0 : 1.0, 0};
+    push_out = std::min(depth_x, depth_y) + reach;
+  }
+  const Vec3 normal{c * normal_local.x - s * normal_local.y,
+                    s * normal_local.x + c * normal_local.y, 0};
+  ball.x += push_out * normal.x;
+  ball.y += push_out * normal.y;
+
+  const double approach = dot(foot_velocity, normal);
+  const double ball_along = ball.vx * normal.x + ball.vy * normal.y;
+  const double wanted = kPushFactor * approach;
+  if (approach > 0 && wanted > ball_along) {
+    ball.vx += (wanted - ball_along) * normal.x;
+    ball.vy += (wanted - ball_along) * normal.y;
+  }
+  return true;
+}
+
+}  // namespace practice

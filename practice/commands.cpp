@@ -1,0 +1,89 @@
+#include "practice/commands.h"
+
+#include <cmath>
+
+namespace practice {
+
+namespace {
+
+// The joint an effector name drives: he1, he2, lae1-4, rae1-4, lle1-6, rle1-6; -1 otherwise.
+int joint_of_effector(std::string_view name) {
+  if (name.size() == 3 && name[0] == 'h' && name[1] == 'e') {
+    if (name[2] == '1') return kHeadYaw;
+    if (name[2] == '2') return kHeadPitch;
+    return -1;
+  }
+  if (name.size() != 4 || name[2] != 'e' || name[3] < '1') return -1;
+  const int index = name[3] - '1';
+  const bool left = name[0] == 'l', right = name[0] == 'r';
+  if (!left && !right) return -1;
+  if (name[1] == 'a' && index < 4) return (left ? kLShoulderPitch : kRShoulderPitch) + index;
+  if (name[1] == 'l' && index < 6) return (left ? kLHipYawPitch : kRHipYawPitch) + index;
+  return -1;
+}
+
+void add_problem(Commands& out, std::string text) {
+  if (out.problems++ == 0) out.first_problem = std::move(text);
+}
+
+}  // namespace
+
+Commands CommandReader::read(std::string_view message) {
+  Commands out;
+  if (message.find_first_not_of(" \t\r\n") == std::string_view::npos) return out;
+  if (!parser_.Parse(message, predicates_)) {
+    add_problem(out, "malformed message");
+    return out;
+  }
+  for (const sexp::Predicate& p : predicates_) read_predicate(p, out);
+  return out;
+}
+
+void CommandReader::read_predicate(const sexp::Predicate& p, Commands& out) {
+  const sexp::Predicate::Iterator first = p.begin();
+  const int joint = joint_of_effector(p.name);
+  if (joint >= 0) {
+    double speed;
+    if (sexp::GetValue(first, speed) && std::isfinite(speed)) {
+      out.has_speed[joint] = true;
+      out.speed[joint] = speed;
+    } else {
+      add_problem(out, "bad value for " + std::string(p.name));
+    }
+    return;
+  }
+  if (p.name == "beam") {
+    sexp::Predicate::Iterator it = first;
+    double x, y, rot;
+    if (sexp::AdvanceValue(it, x) && sexp::AdvanceValue(it, y) && sexp::AdvanceValue(it, rot)) {
+      out.beam = true;
+      out.beam_x = x;
+      out.beam_y = y;
+      out.beam_rot = rot;
+    } else {
+      add_problem(out, "bad value for beam");
+    }
+    return;
+  }
+  if (p.name == "init") {
+    int unum;
+    std::string team;
+    if (sexp::GetValue(first, "unum", unum) && sexp::GetValue(first, "teamname", team)) {
+      out.init = true;
+      out.init_unum = unum;
+      out.init_team = std::move(team);
+    } else {
+      add_problem(out, "bad init");
+    }
+    return;
+  }
+  if (p.name == "scene") {
+    out.scene = true;
+    return;
+  }
+  // Messages to teammates and the synchronisation mark: accepted, no effect here.
+  if (p.name == "say" || p.name == "syn") return;
+  add_problem(out, "unknown effector '" + std::string(p.name) + "'");
+}
+
+}  // namespace practice

@@ -1,0 +1,246 @@
+#include "practice/match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <tuple>
+
+#include "practice/field.h"
+#include "practice/format.h"
+
+namespace practice {
+
+namespace {
+
+constexpr double kRadPerDeg = kPi / 180;
+// A real server adds up to this much to a beam.
+constexpr double kBeamNoiseDistance = 0.05;
+constexpr double kBeamNoiseDeg = 10;
+// Where bodies wait: a new one beside the field, a registered one at the side line of its half.
+constexpr double kNewBodyY = -kHalfWidth - 0.5;
+constexpr double kWaitingY = -kHalfWidth + 0.5;
+constexpr double kWaitingSpacing = 0.8;
+
+void append_vector(std::string& out, const Vec3& v) {
+  append_number(out, v.x);
+  out += ' ';
+  append_number(out, v.y);
+  out += ' ';
+  append_number(out, v.z);
+}
+
+void append_joint(std::string& out, const Robot& robot, int joint) {
+  out += "(HJ (n ";
+  out += kJoints[joint].perceptor;
+  out += ") (ax ";
+  append_number(out, robot.angle(joint) * kDegPerRad);
+  out += "))";
+}
+
+void append_foot(std::string& out, const Robot& robot, Side side) {
+  const FootContact contact = robot.foot_contact(side);
+  if (!contact.touching) return;
+  out += side == kLeft ? "(FRP (n lf) (c " : "(FRP (n rf) (c ";
+  append_vector(out, contact.centre_of_pressure);
+  out += ") (f ";
+  append_vector(out, contact.force);
+  out += "))";
+}
+
+}  // namespace
+
+Match::Match(const MatchSettings& settings)
+    : settings_(settings), referee_(settings.kickoff_at), noise_(settings.noise, settings.seed) {
+  players_.reserve(kMaxBodies);
+}
+
+int Match::add_body() {
+  const long present =
+      std::count_if(players_.begin(), players_.end(), [](const Player& p) { return p.present; });
+  if (present >= kMaxBodies) return -1;
+  players_.emplace_back();
+  const int body = static_cast<int>(players_.size()) - 1;
+  place(body, 0, kNewBodyY, 0);
+  return body;
+}
+
+InitResult Match::init(int body, int unum, std::string_view team_name) {
+  Player& player = players_[body];
+  if (player.team != Team::kNone) return InitResult::kAlreadyRegistered;
+  Team team;
+  if (team_name == left_name_ || left_name_.empty()) {
+    team = Team::kLeft;
+  } else if (team_name == right_name_ || right_name_.empty()) {
+    team = Team::kRight;
+  } else {
+    return InitResult::kThirdTeam;
+  }
+  int members = 0;
+  for (const Player& p : players_) members += p.present && p.team == team;
+  if (members >= kTeamSize) return InitResult::kTeamFull;
+  if (unum <= 0 || find(team, unum) >= 0) {
+    unum = 1;
+    while (find(team, unum) >= 0) ++unum;
+  }
+  (team == Team::kLeft ? left_name_ : right_name_) = std::string(team_name);
+  player.team = team;
+  player.unum = unum;
+  player.team_name = std::string(team_name);
+  player.announce_identity = true;
+  const double side = team == Team::kLeft ? -1 : 1;
+  const double x = side * kWaitingSpacing * (1 + (unum - 1) % kTeamSize);
+  place(body, x, kWaitingY, team == Team::kLeft ? 0 : kPi);
+  return InitResult::kAccepted;
+}
+
+void Match::remove_body(int body) {
+  players_[body].present = false;
+}
+
+int Match::find(Team team, int unum) const {
+  for (size_t i = 0; i < players_.size(); ++i) {
+    const Player& p = players_[i];
+    if (p.present && p.team == team && p.unum == unum) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<int> Match::play_order() const {
+  std::vector<int> order;
+  for (size_t i = 0; i < players_.size(); ++i) {
+    if (players_[i].present) order.push_back(static_cast<int>(i));
+  }
+  auto key = [&](int body) {
+    const Player& p = players_[body];
+    return std::make_tuple(p.team == Team::kNone ? 2 : p.team == Team::kLeft ? 0 : 1, p.unum, body);
+  };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+  return order;
+}
+
+std::string_view Match::team_name(Team team) const {
+  return team == Team::kLeft ? left_name_ : team == Team::kRight ? right_name_ : "";
+}
+
+void Match::place(int body, double x, double y, double heading) {
+  players_[body].robot.place(x, y, heading);
+}
+
+void Match::apply(int body, const Commands& commands) {
+  Player& player = players_[body];
+  if (!player.present) return;
+  for (int j = 0; j < kJointCount; ++j) {
+    if (commands.has_speed[j]) player.robot.command_speed(j, commands.speed[j]);
+  }
+  if (commands.beam) beam(player, commands);
+}
+
+void Match::beam(Player& player, const Commands& commands) {
+  const Robot& robot = player.robot;
+  const bool accepted = player.team != Team::kNone && referee_.beams_allowed();
+  ++player.beams_sent;
+  if (player.beams.empty() || player.beams.back().time < referee_.mode_since() - 1e-9) {
+    player.beams.push_back({time_, referee_.mode(), commands.beam_x, commands.beam_y,
+                            commands.beam_rot, accepted, robot.x(), robot.y(), robot.heading()});
+  }
+  if (!accepted) return;
+  // Within the own half, in the team's own frame; the angle is read in degrees.
+  double x = std::clamp(commands.beam_x, -kHalfLength, 0.0) + noise_.uniform(kBeamNoiseDistance);
+  double y =
+      std::clamp(commands.beam_y, -kHalfWidth, kHalfWidth) + noise_.uniform(kBeamNoiseDistance);
+  double heading = (commands.beam_rot + noise_.uniform(kBeamNoiseDeg)) * kRadPerDeg;
+  if (player.team == Team::kRight) {
+    x = -x;
+    y = -y;
+    heading += kPi;
+  }
+  player.robot.place(x, y, normalize_angle(heading));
+}
+
+void Match::step() {
+  for (Player& player : players_) {
+    if (player.present) player.robot.step(kCycle);
+  }
+  ball_.roll(kCycle);
+  const Team touched_by = push_ball_with_feet();
+  time_ += kCycle;
+  ++cycle_;
+  referee_.update(time_, kCycle, ball_, touched_by);
+  if (settings_.record) record_sample();
+}
+
+Team Match::push_ball_with_feet() {
+  Team touched_by = Team::kNone;
+  const bool in_play = referee_.ball_in_play();
+  for (const int body : play_order()) {
+    Player& player = players_[body];
+    const Robot& robot = player.robot;
+    bool touching = false;
+    if (in_play && !robot.fallen() && !robot.jumped()) {
+      for (Side side : {kLeft, kRight}) {
+        touching |= push_ball(ball_, robot.sole(side), robot.foot_velocity(side));
+      }
+    }
+    if (touching && !player.touching_ball) ++player.touches;
+    if (touching && touched_by == Team::kNone) touched_by = player.team;
+    player.touching_ball = touching;
+  }
+  return touched_by;
+}
+
+void Match::record_sample() {
+  CycleSample sample{time_, referee_.mode(), float(ball_.x), float(ball_.y), {}};
+  sample.robots.reserve(players_.size());
+  for (const Player& p : players_) {
+    sample.robots.push_back({p.present, float(p.robot.x()), float(p.robot.y()),
+                             float(p.robot.heading()), p.robot.fallen()});
+  }
+  samples_.push_back(std::move(sample));
+}
+
+void Match::collect_seen_robots(int viewer) {
+  seen_.clear();
+  for (size_t i = 0; i < players_.size(); ++i) {
+    const Player& p = players_[i];
+    if (!p.present || p.team == Team::kNone) continue;
+    const Robot& r = p.robot;
+    seen_.push_back({p.team_name, p.unum, r.camera().t, r.lower_arm(kRight), r.lower_arm(kLeft),
+                     r.foot_centre(kRight), r.foot_centre(kLeft), int(i) == viewer});
+  }
+}
+
+void Match::write_perceptors(int body, std::string& out) {
+  Player& player = players_[body];
+  const Robot& robot = player.robot;
+  out.clear();
+  out += "(time (now ";
+  append_number(out, time_);
+  out += "))(GS ";
+  if (player.announce_identity) {
+    out += "(unum " + std::to_string(player.unum) + ") (team " + team_text(player.team) + ") ";
+    player.announce_identity = false;
+  }
+  out += "(sl " + std::to_string(referee_.score(Team::kLeft)) + ") (sr " +
+         std::to_string(referee_.score(Team::kRight)) + ") (t ";
+  append_number(out, referee_.game_time());
+  out += ") (pm ";
+  out += play_mode_text(referee_.mode());
+  out += "))(GYR (n torso) (rt ";
+  append_vector(out, robot.gyro_deg_per_s());
+  out += "))(ACC (n torso) (a ";
+  append_vector(out, robot.acceleration());
+  out += "))";
+  append_joint(out, robot, kHeadYaw);
+  append_joint(out, robot, kHeadPitch);
+  if (cycle_ % kVisionInterval == 0) {
+    collect_seen_robots(body);
+    append_see(out, robot.camera(), ball_.centre(), seen_, noise_);
+  }
+  for (int j = kRShoulderPitch; j <= kRAnklePitch; ++j) append_joint(out, robot, j);
+  append_foot(out, robot, kRight);
+  for (int j = kRAnkleRoll; j <= kLAnklePitch; ++j) append_joint(out, robot, j);
+  append_foot(out, robot, kLeft);
+  append_joint(out, robot, kLAnkleRoll);
+}
+
+}  // namespace practice

@@ -1,0 +1,110 @@
+// One simulated robot body: joint angles driven by speed commands, a kinematic torso pose
+// carried by the support foot, falls, lying and getting up, and the body sensors.
+#pragma once
+
+#include "practice/body_model.h"
+
+namespace practice {
+
+enum class Posture { kStanding, kLyingOnFront, kLyingOnBack };
+
+// Thresholds of the fall and get-up rules (see README.md).
+constexpr double kFallLeanDeg = 45;       // torso lean that topples the robot at once
+constexpr double kComMargin = 0.05;       // how far the COM may leave the support area
+constexpr double kComOutsideTime = 0.2;   // for how long before the robot falls
+constexpr double kGroundContact = 0.005;  // a sole this close to the ground touches it
+constexpr double kSupportSwitch = 0.001;  // the other sole must be this much lower to take over
+constexpr double kMinLyingTime = 1.0;     // a get-up cannot end sooner
+constexpr double kFoldedHipDeg = 70;      // legs drawn in under the body: hips bent this far …
+constexpr double kFoldedKneeDeg = -110;   // … and knees bent this far (deeper than any walk)
+constexpr double kStandLeanDeg = 20;      // standing configuration: torso this upright …
+constexpr double kStandHeight = 0.30;     // … this high above each sole …
+constexpr double kStandSoleLevel = 0.02;  // … with the soles this level …
+constexpr int kStandCycles = 5;           // … for this many cycles
+constexpr double kRollLiftDeg = 40;       // lying on the back: a leg lifted this far …
+constexpr double kRollCrossDeg = 15;      // … and swung this far across the other starts a roll
+constexpr double kRollStraightDeg = 20;   // the roll ends face down when it straightens again
+
+struct FootContact {
+  bool touching = false;
+  Vec3 centre_of_pressure;  // in the foot's frame, server axes (m)
+  Vec3 force;               // server axes (N)
+};
+
+class Robot {
+ public:
+  Robot();
+
+  // Sets a joint's angular velocity (rad/s), clamped to the maximal speed. It stays in force
+  // until the next command.
+  void command_speed(int joint, double speed);
+
+  // Stands the body upright on its lower foot with the torso at (x, y) facing `heading` (rad),
+  // whatever it was doing before; the joint angles are kept.
+  void place(double x, double y, double heading);
+  // Lays the body down where it stands.
+  void knock_over(Posture onto);
+
+  // Advances the body by `dt` seconds: joints, pose, falls and getting up.
+  void step(double dt);
+
+  Posture posture() const { return posture_; }
+  bool fallen() const { return posture_ != Posture::kStanding; }
+  double x() const { return torso_.t.x; }
+  double y() const { return torso_.t.y; }
+  double heading() const { return heading_; }
+  const Pose& torso() const { return torso_; }
+  // Horizontal velocity of a foot centre over the last step (m/s).
+  Vec3 foot_velocity(Side side) const;
+  double angle(int joint) const { return q_[joint]; }
+  void set_angle(int joint, double radians);
+
+  // Body points in the field frame, valid after the last step or placement.
+  Pose camera() const { return torso_ * body_.camera; }
+  Vec3 foot_centre(Side side) const { return torso_ * body_.leg[side].foot_centre; }
+  Pose sole(Side side) const { return torso_ * body_.leg[side].sole; }
+  Vec3 lower_arm(Side side) const { return torso_ * body_.arm[side].lower_arm; }
+  Vec3 centre_of_mass() const { return torso_ * body_.com; }
+  // True in the cycle in which the body was placed, laid down or stood up: its motion in that
+  // cycle is not a movement of its parts.
+  bool jumped() const { return jumped_; }
+
+  // Sensors, in the torso's server frame (x right, y forward, z up).
+  Vec3 gyro_deg_per_s() const;
+  Vec3 acceleration() const;
+  FootContact foot_contact(Side side) const;
+
+  int falls = 0;
+  int getups = 0;
+  double distance_walked = 0;
+
+ private:
+  void update_standing_pose();
+  void check_falls(double dt);
+  void fall(Posture onto);
+  void lie_down(Posture onto, Vec3 at);
+  void update_lying(double dt);
+  bool legs_in_standing_configuration() const;
+  double support_area_excess(Vec3 point) const;
+
+  JointAngles q_{};
+  double speed_[kJointCount] = {};
+  BodyFrames body_;
+  Posture posture_ = Posture::kStanding;
+  Pose torso_;
+  Pose previous_torso_;
+  Vec3 previous_foot_[2];
+  double heading_ = 0;  // facing direction on the ground (rad); kept while lying
+  Side support_ = kLeft;
+  Pose support_sole_;  // on the ground, flat
+  double dt_ = 0.02;
+  bool jumped_ = true;
+  double com_outside_time_ = 0;
+  // Get-up progress while lying.
+  double lying_time_ = 0;
+  bool legs_folded_ = false;
+  int standing_cycles_ = 0;
+  int rolling_leg_ = -1;  // the leg swung across while lying on the back, or -1
+};
+
+}  // namespace practice

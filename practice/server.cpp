@@ -1,0 +1,412 @@
+#include "practice/server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+namespace practice {
+
+namespace {
+
+constexpr double kRealtimeCycle = 0.02;        // wall seconds per cycle with --realtime
+constexpr size_t kMaxPendingOutput = 1 << 22;  // a player that stops reading is dropped
+constexpr int kMaxConnections = 64;
+constexpr int kMaxProblemLogs = 5;
+
+void log_line(const std::string& text) {
+  std::cerr << "practice: " << text << '\n';
+}
+
+int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::clamp<long long>(ms, 0, 1000)) + (left.count() > 0 ? 1 : 0);
+}
+
+std::chrono::steady_clock::duration seconds(double s) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(s));
+}
+
+uint32_t read_length(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+}
+
+}  // namespace
+
+Server::Server(const ServerOptions& options, Scenario scenario)
+    : options_(options),
+      match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record}),
+      scenario_(std::move(scenario)) {}
+
+Server::~Server() {
+  for (auto& c : connections_) {
+    if (c->fd >= 0) ::close(c->fd);
+  }
+  if (listener_ >= 0) ::close(listener_);
+}
+
+bool Server::open(std::string& error) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(options_.port));
+  const std::string host = options_.host == "localhost" ? "127.0.0.1" : options_.host;
+  if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+    error = "not an IPv4 address: " + options_.host;
+    return false;
+  }
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  const int yes = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 32) != 0) {
+    error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " +
+            std::strerror(errno);
+    return false;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  return true;
+}
+
+RunFacts Server::run(const std::atomic<bool>& interrupted) {
+  const Clock::time_point started = Clock::now();
+  RunFacts facts;
+  scenario_.start(match_);
+  if (!wait_for_registrations(interrupted)) {
+    facts.stop_reason = interrupted ? "interrupted" : "no players";
+  } else {
+    clock_running_ = true;
+    const Clock::time_point first_cycle = Clock::now();
+    while ((facts.stop_reason = stop_reason(interrupted)).empty()) play_cycle(first_cycle);
+  }
+  for (auto& c : connections_) {
+    if (c->fd >= 0) {
+      flush(*c);
+      ::close(c->fd);
+      c->fd = -1;
+    }
+  }
+  facts.wall_seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  return facts;
+}
+
+void Server::play_cycle(Clock::time_point first_cycle) {
+  send_perceptors();
+  if (options_.realtime) {
+    wait_for_answers(first_cycle + seconds(kRealtimeCycle * double(match_.cycle() + 1)), true);
+  } else {
+    wait_for_answers(Clock::now() + seconds(options_.answer_wait), false);
+  }
+  count_late_answers();
+  apply_answers();
+  for (int body : scenario_.apply_due(match_)) close_body(body, "closed by the scenario");
+  match_.step();
+  remove_closed();
+}
+
+bool Server::wait_for_registrations(const std::atomic<bool>& interrupted) {
+  const Clock::time_point give_up = Clock::now() + seconds(options_.registration_wait);
+  while (registered_players() < options_.players) {
+    if (interrupted) return false;
+    if (Clock::now() >= give_up) {
+      if (registered_players() == 0) {
+        log_line("no player registered within " + std::to_string(int(options_.registration_wait)) +
+                 " s");
+        return false;
+      }
+      log_line("starting with " + std::to_string(registered_players()) + " of " +
+               std::to_string(options_.players) + " players");
+      return true;
+    }
+    poll_once(50);
+    remove_closed();
+  }
+  return true;
+}
+
+std::string Server::stop_reason(const std::atomic<bool>& interrupted) const {
+  if (interrupted) return "interrupted";
+  if (match_.time() + 1e-9 >= options_.duration) return "time";
+  if (match_.referee().half_over()) return "half time";
+  return scenario_.stop_reason(match_);
+}
+
+int Server::registered_players() const {
+  int n = 0;
+  for (const Player& p : match_.players()) n += p.present && p.team != Team::kNone;
+  return n;
+}
+
+void Server::send_perceptors() {
+  // In play order: with noise on, each message draws its noise in turn.
+  for (const int body : match_.play_order()) {
+    if (Connection* c = connection_of(body)) send_message(*c);
+  }
+}
+
+Server::Connection* Server::connection_of(int body) {
+  for (auto& c : connections_) {
+    if (c->fd >= 0 && c->body == body) return c.get();
+  }
+  return nullptr;
+}
+
+void Server::send_message(Connection& c) {
+  match_.write_perceptors(c.body, message_);
+  const uint32_t n = static_cast<uint32_t>(message_.size());
+  const char prefix[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+  c.out.append(prefix, 4);
+  c.out += message_;
+  ++c.sent;
+  c.sent_at.push_back(Clock::now());
+  flush(c);
+}
+
+bool Server::all_answered() const {
+  for (const auto& c : connections_) {
+    if (c->fd >= 0 && c->body >= 0 && c->answered < c->sent) return false;
+  }
+  return true;
+}
+
+void Server::wait_for_answers(Clock::time_point deadline, bool until_deadline) {
+  while (true) {
+    if (!until_deadline && all_answered()) return;
+    const int timeout = milliseconds_until(deadline);
+    if (timeout <= 0 && Clock::now() >= deadline) return;
+    poll_once(timeout);
+  }
+}
+
+void Server::count_late_answers() {
+  for (auto& c : connections_) {
+    if (c->fd < 0 || c->body < 0) continue;
+    const long counted = std::max(c->answered, c->late_counted);
+    if (c->sent > counted) {
+      match_.players()[c->body].late_answers += static_cast<int>(c->sent - counted);
+      if (!c->late_logged) {
+        log_line(label(*c) +
+                 ": no answer in time; late answers are applied in the next cycle "
+                 "and counted");
+        c->late_logged = true;
+      }
+    }
+    c->late_counted = c->sent;
+  }
+}
+
+void Server::apply_answers() {
+  // Bodies in play order, then connections that have not asked for a body yet.
+  for (const int body : match_.play_order()) {
+    if (Connection* c = connection_of(body)) apply(*c);
+  }
+  for (auto& c : connections_) {
+    if (c->fd >= 0 && c->body < 0) apply(*c);
+  }
+}
+
+void Server::apply(Connection& c) {
+  for (Answer& a : c.answers) {
+    if (c.fd < 0) break;
+    Commands& commands = a.commands;
+    if (commands.problems > 0) {
+      if (c.body >= 0) match_.players()[c.body].malformed += commands.problems;
+      if (c.problems_logged < kMaxProblemLogs) {
+        log_line(
+            label(c) + ": " + commands.first_problem +
+            (++c.problems_logged == kMaxProblemLogs ? " (further problems are only counted)" : ""));
+      }
+    }
+    if (c.body < 0) continue;
+    if (commands.init) {
+      if (a.sent_before == 0) {
+        log_line(label(c) + ": init sent before the first perceptor message; ignored");
+      } else {
+        switch (match_.init(c.body, commands.init_unum, commands.init_team)) {
+          case InitResult::kAccepted:
+            log_line(label(c) + " registered as " + commands.init_team);
+            break;
+          case InitResult::kAlreadyRegistered:
+            log_line(label(c) + ": second init ignored");
+            break;
+          case InitResult::kThirdTeam:
+            close_connection(c, "third team '" + commands.init_team + "' refused");
+            continue;
+          case InitResult::kTeamFull:
+            close_connection(c, "team '" + commands.init_team + "' is full; refused");
+            continue;
+        }
+      }
+    }
+    match_.apply(c.body, commands);
+  }
+  c.answers.clear();
+}
+
+void Server::poll_once(int timeout_ms) {
+  std::vector<pollfd> fds;
+  std::vector<Connection*> owners;
+  fds.push_back({listener_, POLLIN, 0});
+  owners.push_back(nullptr);
+  for (auto& c : connections_) {
+    if (c->fd < 0) continue;
+    const short events = POLLIN | (c->out.size() > c->out_start ? POLLOUT : 0);
+    fds.push_back({c->fd, events, 0});
+    owners.push_back(c.get());
+  }
+  if (::poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
+  if (fds[0].revents & POLLIN) accept_connections();
+  for (size_t i = 1; i < fds.size(); ++i) {
+    Connection& c = *owners[i];
+    if (c.fd < 0) continue;
+    if (fds[i].revents & POLLOUT) flush(c);
+    if (c.fd >= 0 && fds[i].revents & (POLLIN | POLLHUP | POLLERR)) receive(c);
+  }
+}
+
+void Server::accept_connections() {
+  while (true) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const long open = std::count_if(connections_.begin(), connections_.end(),
+                                    [](const auto& c) { return c->fd >= 0; });
+    if (open >= kMaxConnections) {
+      log_line("too many connections; one refused");
+      ::close(fd);
+      continue;
+    }
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto c = std::make_unique<Connection>();
+    c->fd = fd;
+    c->id = next_id_++;
+    connections_.push_back(std::move(c));
+  }
+}
+
+void Server::receive(Connection& c) {
+  // Everything that has arrived, then its frames: frames that arrive together (a scene request
+  // and an init sent in one burst) all come before the first perceptor message.
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      c.in.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    take_frames(c);
+    if (n == 0) {
+      close_connection(c, "disconnected");
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      close_connection(c, std::string("connection lost: ") + std::strerror(errno));
+    }
+    break;
+  }
+  if (c.fd >= 0 && c.body >= 0 && c.sent == 0 && !clock_running_) send_message(c);
+}
+
+void Server::take_frames(Connection& c) {
+  while (c.fd >= 0 && c.in.size() - c.in_start >= 4) {
+    const uint32_t length = read_length(c.in.data() + c.in_start);
+    if (length > kMaxPlayerPayload) {
+      if (c.body >= 0) ++match_.players()[c.body].malformed;
+      close_connection(c, "frame of " + std::to_string(length) + " bytes refused (at most " +
+                              std::to_string(kMaxPlayerPayload) + ")");
+      return;
+    }
+    if (c.in.size() - c.in_start < 4 + length) break;
+    on_frame(c, std::string_view(c.in).substr(c.in_start + 4, length));
+    c.in_start += 4 + length;
+  }
+  if (c.in_start > 0 && c.in_start * 2 >= c.in.size()) {
+    c.in.erase(0, c.in_start);
+    c.in_start = 0;
+  }
+}
+
+void Server::on_frame(Connection& c, std::string_view text) {
+  if (c.answered < c.sent) {
+    ++c.answered;
+    const double latency = std::chrono::duration<double>(Clock::now() - c.sent_at.front()).count();
+    c.sent_at.pop_front();
+    double& slowest = match_.players()[c.body].slowest_answer;
+    slowest = std::max(slowest, latency);
+  }
+  Answer answer{reader_.read(text), c.sent};
+  if (answer.commands.scene && c.body < 0) {
+    c.body = match_.add_body();
+    if (c.body < 0) {
+      close_connection(c, "no room for another robot; refused");
+      return;
+    }
+  }
+  c.answers.push_back(std::move(answer));
+  // Before the first cycle nothing waits for a cycle: registration goes on at once.
+  if (!clock_running_) apply(c);
+}
+
+void Server::flush(Connection& c) {
+  while (c.fd >= 0 && c.out.size() > c.out_start) {
+    const ssize_t n = ::send(c.fd, c.out.data() + c.out_start, c.out.size() - c.out_start,
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      c.out_start += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+    close_connection(c, std::string("connection lost: ") + std::strerror(errno));
+    return;
+  }
+  if (c.out_start == c.out.size()) {
+    c.out.clear();
+    c.out_start = 0;
+  } else if (c.out.size() - c.out_start > kMaxPendingOutput) {
+    close_connection(c, "does not read its messages");
+  }
+}
+
+void Server::close_connection(Connection& c, const std::string& reason) {
+  if (c.fd < 0) return;
+  log_line(label(c) + ": " + reason);
+  ::close(c.fd);
+  c.fd = -1;
+  if (c.body >= 0) match_.remove_body(c.body);
+}
+
+void Server::close_body(int body, const std::string& reason) {
+  for (auto& c : connections_) {
+    if (c->fd >= 0 && c->body == body) close_connection(*c, reason);
+  }
+}
+
+void Server::remove_closed() {
+  connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                    [](const auto& c) { return c->fd < 0; }),
+                     connections_.end());
+}
+
+std::string Server::label(const Connection& c) const {
+  if (c.body >= 0) {
+    const Player& p = match_.players()[c.body];
+    if (p.team != Team::kNone) return std::string(team_text(p.team)) + " " + std::to_string(p.unum);
+  }
+  return "connection " + std::to_string(c.id);
+}
+
+}  // namespace practice

@@ -1,0 +1,110 @@
+// The practice server's network side: it listens for players, frames their messages, and runs
+// the match in lockstep (or paced in real time), one cycle at a time.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "practice/commands.h"
+#include "practice/match.h"
+#include "practice/report.h"
+#include "practice/scenario.h"
+
+namespace practice {
+
+constexpr size_t kMaxPlayerPayload = 16380;  // longer frames from players break the framing
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 3100;  // 0: any free port
+  double duration = 300;
+  double kickoff_at = 3;
+  bool realtime = false;
+  double answer_wait = 1.0;  // wall seconds a cycle waits for the answers
+  bool noise = false;
+  unsigned seed = 1;
+  int players = 1;                // the clock starts once this many players have registered …
+  double registration_wait = 30;  // … or after this many wall seconds with at least one
+  bool record = false;            // keep every cycle for a trace or a picture
+};
+
+class Server {
+ public:
+  Server(const ServerOptions& options, Scenario scenario);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Opens the listening socket; on failure returns false with the reason.
+  bool open(std::string& error);
+  int port() const { return port_; }
+
+  // Plays the match to its end and closes every connection. `interrupted` is polled once per
+  // cycle (a signal handler or another thread sets it).
+  RunFacts run(const std::atomic<bool>& interrupted);
+
+  const Match& match() const { return match_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Answer {
+    Commands commands;
+    long sent_before;  // messages the player had been sent when the answer arrived
+  };
+  struct Connection {
+    int fd = -1;
+    int id = 0;
+    int body = -1;
+    std::string in;
+    size_t in_start = 0;
+    std::string out;
+    size_t out_start = 0;
+    long sent = 0, answered = 0, late_counted = 0;
+    std::deque<Clock::time_point> sent_at;
+    std::vector<Answer> answers;
+    int problems_logged = 0;
+    bool late_logged = false;
+  };
+
+  bool wait_for_registrations(const std::atomic<bool>& interrupted);
+  std::string stop_reason(const std::atomic<bool>& interrupted) const;
+  // Messages out, answers in (lockstep or paced), answers applied, one step of the match.
+  void play_cycle(Clock::time_point first_cycle);
+  void send_perceptors();
+  void wait_for_answers(Clock::time_point deadline, bool until_deadline);
+  void count_late_answers();
+  void apply_answers();
+  void apply(Connection& c);
+
+  void poll_once(int timeout_ms);
+  void accept_connections();
+  void receive(Connection& c);
+  void take_frames(Connection& c);
+  void on_frame(Connection& c, std::string_view text);
+  void send_message(Connection& c);
+  void flush(Connection& c);
+  void close_connection(Connection& c, const std::string& reason);
+  void close_body(int body, const std::string& reason);
+  void remove_closed();
+  std::string label(const Connection& c) const;
+  Connection* connection_of(int body);
+  bool all_answered() const;
+  int registered_players() const;
+
+  ServerOptions options_;
+  Match match_;
+  ScenarioRunner scenario_;
+  CommandReader reader_;
+  int listener_ = -1;
+  int port_ = 0;
+  int next_id_ = 1;
+  bool clock_running_ = false;
+  std::vector<std::unique_ptr<Connection>> connections_;
+  std::string message_;
+};
+
+}  // namespace practice

@@ -1,0 +1,210 @@
+#include "practice/vision.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "practice/field.h"
+#include "practice/format.h"
+
+namespace practice {
+
+namespace {
+
+const double kTanHalfView = std::tan(kHalfViewAngleDeg / kDegPerRad);
+
+Polar polar_of_local(const Vec3& v) {
+  return {norm(v), std::atan2(v.y, v.x) * kDegPerRad,
+          std::atan2(v.z, std::hypot(v.x, v.y)) * kDegPerRad};
+}
+
+Vec3 to_camera(const Pose& camera, const Vec3& point) {
+  return transpose(camera.R) * (point - camera.t);
+}
+
+// The polar coordinates of a point if the camera sees it; the cone is tested before any angle
+// is computed, as most points of a crowded field are out of view.
+bool seen(const Pose& camera, const Vec3& point, Polar& p) {
+  const Vec3 v = to_camera(camera, point);
+  const double ground = std::hypot(v.x, v.y);
+  if (v.x <= 0 || std::fabs(v.y) > kTanHalfView * v.x || std::fabs(v.z) > kTanHalfView * ground) {
+    return false;
+  }
+  p = polar_of_local(v);
+  return in_view(p);
+}
+
+void append_pol(std::string& out, const Polar& p) {
+  out += "(pol ";
+  append_number(out, p.distance);
+  out += ' ';
+  append_number(out, p.horizontal_deg);
+  out += ' ';
+  append_number(out, p.vertical_deg);
+  out += ')';
+}
+
+struct Interval {
+  double lo, hi;
+};
+
+// Keeps the part of [lo, hi] where f0 + t (f1 - f0) >= 0.
+void keep_nonnegative_linear(double f0, double f1, Interval& range) {
+  if (f0 >= 0 && f1 >= 0) return;
+  if (f0 < 0 && f1 < 0) {
+    range.hi = range.lo - 1;
+    return;
+  }
+  const double t = f0 / (f0 - f1);
+  if (f0 < 0) {
+    range.lo = std::max(range.lo, t);
+  } else {
+    range.hi = std::min(range.hi, t);
+  }
+}
+
+// The parts of `range` where a t² + b t + c >= 0; returns how many (0 to 2).
+int nonnegative_quadratic(double a, double b, double c, const Interval& range, Interval out[2]) {
+  Interval candidates[2];
+  int n = 0;
+  if (std::fabs(a) < 1e-12) {
+    if (std::fabs(b) < 1e-15) {
+      if (c >= 0) candidates[n++] = range;
+    } else if (b > 0) {
+      candidates[n++] = {std::max(range.lo, -c / b), range.hi};
+    } else {
+      candidates[n++] = {range.lo, std::min(range.hi, -c / b)};
+    }
+  } else {
+    const double disc = b * b - 4 * a * c;
+    if (disc < 0) {
+      if (a > 0) candidates[n++] = range;
+    } else {
+      const double root = std::sqrt(disc);
+      double r1 = (-b - root) / (2 * a), r2 = (-b + root) / (2 * a);
+      if (r1 > r2) std::swap(r1, r2);
+      if (a > 0) {
+        candidates[n++] = {range.lo, std::min(range.hi, r1)};
+        candidates[n++] = {std::max(range.lo, r2), range.hi};
+      } else {
+        candidates[n++] = {std::max(range.lo, r1), std::min(range.hi, r2)};
+      }
+    }
+  }
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    if (candidates[i].hi - candidates[i].lo > 1e-9) out[kept++] = candidates[i];
+  }
+  return kept;
+}
+
+}  // namespace
+
+Polar to_polar(const Pose& camera, const Vec3& point) {
+  return polar_of_local(to_camera(camera, point));
+}
+
+bool in_view(const Polar& p) {
+  return p.distance > 0 && std::fabs(p.horizontal_deg) <= kHalfViewAngleDeg &&
+         std::fabs(p.vertical_deg) <= kHalfViewAngleDeg;
+}
+
+int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4]) {
+  const Vec3 A = to_camera(camera, a);
+  const Vec3 D = to_camera(camera, b) - A;
+  const Vec3 B = A + D;
+  // Horizontally: between the two planes at ±60° (they also keep it in front of the camera).
+  Interval range{0, 1};
+  keep_nonnegative_linear(kTanHalfView * A.x - A.y, kTanHalfView * B.x - B.y, range);
+  keep_nonnegative_linear(kTanHalfView * A.x + A.y, kTanHalfView * B.x + B.y, range);
+  if (range.hi - range.lo <= 1e-9) return 0;
+  // Vertically: outside the cone |z| > tan 60° · (horizontal distance), which is quadratic.
+  const double k = kTanHalfView * kTanHalfView;
+  const double qa = k * (D.x * D.x + D.y * D.y) - D.z * D.z;
+  const double qb = 2 * (k * (A.x * D.x + A.y * D.y) - A.z * D.z);
+  const double qc = k * (A.x * A.x + A.y * A.y) - A.z * A.z;
+  Interval visible[2];
+  const int n = nonnegative_quadratic(qa, qb, qc, range, visible);
+  for (int i = 0; i < n; ++i) {
+    pieces[2 * i] = A + visible[i].lo * D;
+    pieces[2 * i + 1] = A + visible[i].hi * D;
+  }
+  return n;
+}
+
+Polar VisionNoise::apply(Polar p) {
+  if (!enabled_) return p;
+  p.distance *= 1 + kDistanceFraction * normal_(random_);
+  p.horizontal_deg += kAngleDeg * normal_(random_);
+  p.vertical_deg += kAngleDeg * normal_(random_);
+  return p;
+}
+
+double VisionNoise::uniform(double range) {
+  if (!enabled_) return 0;
+  return std::uniform_real_distribution<double>(-range, range)(random_);
+}
+
+void append_see(std::string& out, const Pose& camera, const Vec3& ball,
+                const std::vector<SeenRobot>& robots, VisionNoise& noise) {
+  out += "(See";
+  Polar p;
+  for (const Landmark& landmark : kLandmarks) {
+    if (!seen(camera, landmark.position, p)) continue;
+    out += " (";
+    out += landmark.name;
+    out += ' ';
+    append_pol(out, noise.apply(p));
+    out += ')';
+  }
+  if (seen(camera, ball, p)) {
+    out += " (B ";
+    append_pol(out, noise.apply(p));
+    out += ')';
+  }
+  for (const SeenRobot& robot : robots) {
+    struct Part {
+      const char* name;
+      const Vec3* at;
+    };
+    const Part all_parts[] = {{"head", &robot.head},
+                              {"rlowerarm", &robot.right_lower_arm},
+                              {"llowerarm", &robot.left_lower_arm},
+                              {"rfoot", &robot.right_foot},
+                              {"lfoot", &robot.left_foot}};
+    const Part* parts = robot.is_viewer ? all_parts + 1 : all_parts;
+    const int part_count = robot.is_viewer ? 2 : 5;
+    bool opened = false;
+    for (int i = 0; i < part_count; ++i) {
+      if (!seen(camera, *parts[i].at, p)) continue;
+      if (!opened) {
+        out += " (P (team ";
+        out += robot.team;
+        out += ") (id ";
+        out += std::to_string(robot.unum);
+        out += ')';
+        opened = true;
+      }
+      out += " (";
+      out += parts[i].name;
+      out += ' ';
+      append_pol(out, noise.apply(p));
+      out += ')';
+    }
+    if (opened) out += ')';
+  }
+  const LineSegment* lines = field_lines();
+  for (int i = 0; i < kFieldLineCount; ++i) {
+    Vec3 pieces[4];
+    const int n = clip_to_view(camera, lines[i].a, lines[i].b, pieces);
+    for (int k = 0; k < n; ++k) {
+      out += " (L ";
+      append_pol(out, noise.apply(polar_of_local(pieces[2 * k])));
+      out += ' ';
+      append_pol(out, noise.apply(polar_of_local(pieces[2 * k + 1])));
+      out += ')';
+    }
+  }
+  out += ')';
+}
+
+}  // namespace practice

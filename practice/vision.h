@@ -1,0 +1,61 @@
+// The camera: what a robot sees, as polar coordinates relative to its camera, and the See
+// report in the server's format.
+#pragma once
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "practice/geometry.h"
+
+namespace practice {
+
+constexpr double kHalfViewAngleDeg = 60;  // both horizontally and vertically
+constexpr int kVisionInterval = 3;        // a See report every third cycle
+
+struct Polar {
+  double distance;
+  double horizontal_deg;  // positive to the left
+  double vertical_deg;    // positive up
+};
+
+// `point` (field frame) as seen from `camera` (a pose whose x axis is the viewing direction).
+Polar to_polar(const Pose& camera, const Vec3& point);
+bool in_view(const Polar& p);
+
+// The visible parts of the segment a-b (field frame), as pieces in the camera frame; returns
+// how many (0, 1 or 2: a line passing below the camera can leave the cone at the bottom and
+// come back).
+int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4]);
+
+// Gaussian noise on what the camera reports, off unless enabled; seeded, so runs repeat.
+class VisionNoise {
+ public:
+  static constexpr double kDistanceFraction = 0.001;  // about 0.1 % of the distance
+  static constexpr double kAngleDeg = 0.15;
+
+  VisionNoise(bool enabled, unsigned seed) : enabled_(enabled), random_(seed) {}
+  Polar apply(Polar p);
+  // Uniform in [-range, range]; 0 when disabled.
+  double uniform(double range);
+
+ private:
+  bool enabled_;
+  std::mt19937 random_;
+  std::normal_distribution<double> normal_{0.0, 1.0};
+};
+
+// Another robot (or the viewer itself: then only its lower arms are reported).
+struct SeenRobot {
+  std::string_view team;
+  int unum;
+  Vec3 head, right_lower_arm, left_lower_arm, right_foot, left_foot;
+  bool is_viewer;
+};
+
+// Appends "(See …)" for a camera at `camera`; nothing visible still gives "(See )".
+void append_see(std::string& out, const Pose& camera, const Vec3& ball,
+                const std::vector<SeenRobot>& robots, VisionNoise& noise);
+
+}  // namespace practice

@@ -1,0 +1,243 @@
+// The practice server's ball and referee: rolling, pushing, and the play-mode sequence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "practice/ball.h"
+#include "practice/referee.h"
+
+namespace practice {
+namespace {
+
+constexpr double kDt = 0.02;
+
+TEST(PracticeBall, RollsToAStopAfterSpeedSquaredOverTwiceTheDeceleration) {
+  for (double speed : {0.005, 0.5, 2.0}) {
+    Ball ball;
+    ball.place(1, 1);
+    ball.vx = speed * 0.6;
+    ball.vy = speed * 0.8;
+    int cycles = 0;
+    while ((ball.vx != 0 || ball.vy != 0) && cycles < 10000) {
+      ball.roll(kDt);
+      ++cycles;
+    }
+    const double distance = speed * speed / (2 * kBallDeceleration);
+    EXPECT_NEAR(ball.x, 1 + 0.6 * distance, 1e-9) << speed;
+    EXPECT_NEAR(ball.y, 1 + 0.8 * distance, 1e-9) << speed;
+    EXPECT_EQ(cycles, static_cast<int>(std::ceil(speed / kBallDeceleration / kDt - 1e-9)));
+  }
+}
+
+// A flat foot at the origin: its box spans x 0.03 ± 0.08, y ± 0.04, z 0 … 0.02. The ball's
+// centre is 0.022 above the box, so the box's top edge meets it 0.035777 from the centre.
+struct PushCase {
+  const char* what;
+  double ball_x, ball_y;  // ball before
+  double foot_vx, foot_vy;
+  double ball_vx0;
+  bool touch;
+  double x, y, vx, vy;  // ball after
+};
+
+const PushCase kPushes[] = {
+    {"toes moving into it push it ahead, faster than the foot", 0.142, 0, 0.5, 0, 0, true, 0.145777,
+     0, 0.75, 0},
+    {"a still foot only moves it out of the way", 0.142, 0, 0, 0, 0, true, 0.145777, 0, 0, 0},
+    {"a foot moving away does not pull it", 0.142, 0, -0.5, 0, 0, true, 0.145777, 0, 0, 0},
+    {"a faster ball keeps its speed", 0.142, 0, 0.5, 0, 2.0, true, 0.145777, 0, 2.0, 0},
+    {"the side of the foot pushes sideways only", 0.03, 0.072, 0.4, 0.2, 0, true, 0.03, 0.075777, 0,
+     0.3},
+    {"out of reach", 0.2, 0, 0.5, 0, 0, false, 0.2, 0, 0, 0},
+};
+
+TEST(PracticeBall, FeetPushTheBallAlongTheContactNormal) {
+  for (const PushCase& c : kPushes) {
+    SCOPED_TRACE(c.what);
+    Ball ball;
+    ball.place(c.ball_x, c.ball_y);
+    ball.vx = c.ball_vx0;
+    EXPECT_EQ(push_ball(ball, Pose{}, {c.foot_vx, c.foot_vy, 0}), c.touch);
+    EXPECT_NEAR(ball.x, c.x, 1e-6);
+    EXPECT_NEAR(ball.y, c.y, 1e-6);
+    EXPECT_NEAR(ball.vx, c.vx, 1e-9);
+    EXPECT_NEAR(ball.vy, c.vy, 1e-9);
+  }
+}
+
+TEST(PracticeBall, AFootLiftedAboveTheBallMissesIt) {
+  Ball ball;
+  ball.place(0.03, 0);
+  const Pose lifted{Rot{}, {0, 0, 2 * kBallRadius + 0.001}};
+  EXPECT_FALSE(push_ball(ball, lifted, {1, 0, 0}));
+  // A foot coming down on it pushes it out through the nearer side.
+  const Pose low{Rot{}, {0, 0, 0.05}};
+  ball.place(0.05, 0.01);
+  EXPECT_TRUE(push_ball(ball, low, {0, 0, 0}));
+  EXPECT_NEAR(ball.x, 0.05, 1e-9);
+  EXPECT_GT(ball.y, 0.04);
+}
+
+TEST(PracticeBall, ATurnedFootPushesInItsOwnFrame) {
+  Ball ball;
+  ball.place(0, 0.142);  // ahead of a foot turned to face +y
+  EXPECT_TRUE(push_ball(ball, Pose{rot_z(kPi / 2), {}}, {0, 0.5, 0}));
+  EXPECT_NEAR(ball.y, 0.145777, 1e-6);
+  EXPECT_NEAR(ball.vx, 0, 1e-9);
+  EXPECT_NEAR(ball.vy, 0.75, 1e-9);
+}
+
+// Drives the referee cycle by cycle from `from` to `to` (server time).
+void run(Referee& referee, Ball& ball, double& now, double to, Team touch = Team::kNone) {
+  while (now + 1e-9 < to) {
+    now += kDt;
+    referee.update(now, kDt, ball, touch);
+  }
+}
+
+TEST(PracticeReferee, KickOffComesAtItsTimeAndPlayOnTwoSecondsLater) {
+  Referee referee(3);
+  Ball ball;
+  double now = 0;
+  run(referee, ball, now, 2.98);
+  EXPECT_EQ(referee.mode(), PlayMode::kBeforeKickOff);
+  EXPECT_EQ(referee.game_time(), 0);
+  EXPECT_TRUE(referee.beams_allowed());
+  EXPECT_FALSE(referee.ball_in_play());
+  run(referee, ball, now, 3.0);
+  EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
+  EXPECT_NEAR(referee.kicked_off_at(), 3.0, 1e-9);
+  EXPECT_FALSE(referee.beams_allowed());
+  EXPECT_TRUE(referee.ball_in_play());
+  run(referee, ball, now, 4.98);
+  EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
+  run(referee, ball, now, 5.0);
+  EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
+  EXPECT_NEAR(referee.game_time(), 2.0, 1e-9);
+  EXPECT_STREQ(play_mode_text(referee.mode()), "PlayOn");
+}
+
+TEST(PracticeReferee, FirstTouchStartsPlay) {
+  Referee referee(0);
+  Ball ball;
+  double now = 0;
+  run(referee, ball, now, 0.02);
+  ASSERT_EQ(referee.mode(), PlayMode::kKickOffLeft);
+  run(referee, ball, now, 0.04, Team::kRight);
+  EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
+}
+
+TEST(PracticeReferee, GoalsPauseThreeSecondsThenTheOtherSideKicksOff) {
+  Referee referee(0);
+  Ball ball;
+  double now = 0;
+  run(referee, ball, now, 2.5);
+  ASSERT_EQ(referee.mode(), PlayMode::kPlayOn);
+  ball.place(10.5 + kBallRadius, 0.5);  // on the line: not yet wholly over it
+  run(referee, ball, now, 2.52);
+  EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
+  ball.place(10.55, 0.5);
+  ball.vx = 1;
+  run(referee, ball, now, 2.54);
+  EXPECT_EQ(referee.mode(), PlayMode::kGoalLeft);
+  EXPECT_STREQ(play_mode_text(referee.mode()), "Goal_Left");
+  EXPECT_EQ(referee.score(Team::kLeft), 1);
+  EXPECT_EQ(ball.vx, 0);
+  EXPECT_TRUE(referee.beams_allowed());
+  EXPECT_FALSE(referee.ball_in_play());
+  ASSERT_EQ(referee.goals().size(), 1u);
+  EXPECT_NEAR(referee.goals()[0].time, 2.54, 1e-9);
+  run(referee, ball, now, 5.52);
+  EXPECT_EQ(referee.mode(), PlayMode::kGoalLeft);
+  run(referee, ball, now, 5.54);
+  EXPECT_EQ(referee.mode(), PlayMode::kKickOffRight);
+  EXPECT_EQ(ball.x, 0);
+  EXPECT_EQ(ball.y, 0);
+
+  run(referee, ball, now, 6, Team::kRight);
+  ball.place(-10.6, -0.9);
+  run(referee, ball, now, 6.02);
+  EXPECT_EQ(referee.mode(), PlayMode::kGoalRight);
+  EXPECT_EQ(referee.score(Team::kRight), 1);
+  run(referee, ball, now, 9.02);
+  EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
+}
+
+struct OutCase {
+  const char* what;
+  double x, y;
+  Team last_touch;
+  PlayMode mode;
+  double placed_x, placed_y;
+};
+
+const OutCase kOuts[] = {
+    {"over the side line after the left team's touch", 3, 7.1, Team::kLeft, PlayMode::kKickInRight,
+     3, 7},
+    {"over the other side line after the right team's touch", -4, -7.2, Team::kRight,
+     PlayMode::kKickInLeft, -4, -7},
+    {"beside the right goal after the left team's touch", 10.6, 3, Team::kLeft,
+     PlayMode::kGoalKickRight, 9.5, 0},
+    {"beside the right goal after the right team's touch", 10.6, -3, Team::kRight,
+     PlayMode::kCornerKickLeft, 10.5, -7},
+    {"beside the left goal after the right team's touch", -10.6, 2, Team::kRight,
+     PlayMode::kGoalKickLeft, -9.5, 0},
+};
+
+TEST(PracticeReferee, BallsLeavingTheFieldAreBroughtBack) {
+  for (const OutCase& c : kOuts) {
+    SCOPED_TRACE(c.what);
+    Referee referee(0);
+    Ball ball;
+    double now = 0;
+    run(referee, ball, now, 0.04, c.last_touch);
+    run(referee, ball, now, 2.5);
+    ASSERT_EQ(referee.mode(), PlayMode::kPlayOn);
+    ball.place(c.x, c.y);
+    ball.vx = 1;
+    run(referee, ball, now, 2.52);
+    EXPECT_EQ(referee.mode(), c.mode);
+    EXPECT_NEAR(ball.x, c.placed_x, 1e-9);
+    EXPECT_NEAR(ball.y, c.placed_y, 1e-9);
+    EXPECT_EQ(ball.vx, 0);
+    EXPECT_FALSE(referee.beams_allowed());
+    EXPECT_FALSE(referee.ball_in_play());
+    run(referee, ball, now, 3.5);
+    EXPECT_EQ(referee.mode(), c.mode);
+    run(referee, ball, now, 3.52);  // a second of pause
+    EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
+  }
+}
+
+TEST(PracticeReferee, ModeTextsAreTheServers) {
+  const struct {
+    PlayMode mode;
+    const char* text;
+  } kTexts[] = {
+      {PlayMode::kBeforeKickOff, "BeforeKickOff"},
+      {PlayMode::kKickOffLeft, "KickOff_Left"},
+      {PlayMode::kKickOffRight, "KickOff_Right"},
+      {PlayMode::kKickInLeft, "KickIn_Left"},
+      {PlayMode::kKickInRight, "KickIn_Right"},
+      {PlayMode::kGoalLeft, "Goal_Left"},
+      {PlayMode::kGoalRight, "Goal_Right"},
+      {PlayMode::kCornerKickLeft, "corner_kick_left"},
+      {PlayMode::kCornerKickRight, "corner_kick_right"},
+      {PlayMode::kGoalKickLeft, "goal_kick_left"},
+      {PlayMode::kGoalKickRight, "goal_kick_right"},
+  };
+  for (const auto& t : kTexts) EXPECT_STREQ(play_mode_text(t.mode), t.text);
+}
+
+TEST(PracticeReferee, TheHalfEndsAfterThreeHundredSecondsOfGameTime) {
+  Referee referee(1);
+  Ball ball;
+  double now = 0;
+  run(referee, ball, now, 300.98);
+  EXPECT_FALSE(referee.half_over());
+  run(referee, ball, now, 301.0);
+  EXPECT_TRUE(referee.half_over());
+}
+
+}  // namespace
+}  // namespace practice

@@ -1,0 +1,354 @@
+// The practice server's robot body: kinematic pose, joints, sensors, falls and getting up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "practice/robot.h"
+#include "walk/leg_kinematics.h"
+
+namespace practice {
+namespace {
+
+constexpr double kDeg = kPi / 180;
+constexpr double kDt = 0.02;
+
+// Sets leg angles (server convention, degrees) on both legs: hip pitch, knee, ankle pitch.
+void set_sagittal(Robot& robot, double hip, double knee, double ankle) {
+  for (int first : {kLHipYawPitch, kRHipYawPitch}) {
+    robot.set_angle(first + 2, hip * kDeg);
+    robot.set_angle(first + 3, knee * kDeg);
+    robot.set_angle(first + 4, ankle * kDeg);
+  }
+}
+
+void steps(Robot& robot, int n) {
+  for (int i = 0; i < n; ++i) robot.step(kDt);
+}
+
+double lean_deg(const Robot& robot) {
+  return std::acos(robot.torso().R.m[2][2]) / kDeg;
+}
+
+TEST(PracticeBody, StraightLegsCarryTheTorsoAtItsStandingHeight) {
+  Robot robot;
+  robot.place(1, 2, 0);
+  EXPECT_NEAR(robot.torso().t.x, 1, 1e-9);
+  EXPECT_NEAR(robot.torso().t.y, 2, 1e-9);
+  EXPECT_NEAR(robot.torso().t.z, 0.385, 1e-9);
+  EXPECT_NEAR(robot.camera().t.z, 0.54, 1e-9);
+  // Soles under the hips, 0.01 behind the torso centre.
+  EXPECT_NEAR(robot.sole(kLeft).t.x, 0.99, 1e-9);
+  EXPECT_NEAR(robot.sole(kLeft).t.y, 2.055, 1e-9);
+  EXPECT_NEAR(robot.sole(kRight).t.y, 1.945, 1e-9);
+  EXPECT_NEAR(robot.sole(kRight).t.z, 0, 1e-9);
+}
+
+struct PoseCase {
+  const char* what;
+  double hip, knee, ankle;  // server convention, degrees, both legs
+  double x, z, lean_deg;    // torso after one step from the straight stance at the origin
+};
+
+// Both soles stay where the straight stance put them (x = -0.01); the torso follows.
+const PoseCase kPoseCases[] = {
+    {"squat with the torso upright over the ankles", 30, -60, 30, -0.01, 0.355526, 0},
+    {"ankles tipping the robot 20° forward", 0, 0, 20, 0.113974, 0.361377, 20},
+    {"knees bent alone lean the torso back", 0, -40, 0, -0.153395, 0.336448, 40},
+};
+
+TEST(PracticeBody, LegChainAtKnownAnglesPutsTheTorsoWhereItShouldBe) {
+  for (const PoseCase& c : kPoseCases) {
+    SCOPED_TRACE(c.what);
+    Robot robot;
+    set_sagittal(robot, c.hip, c.knee, c.ankle);
+    robot.step(kDt);
+    EXPECT_NEAR(robot.torso().t.x, c.x, 1e-5);
+    EXPECT_NEAR(robot.torso().t.y, 0, 1e-9);
+    EXPECT_NEAR(robot.torso().t.z, c.z, 1e-5);
+    EXPECT_NEAR(lean_deg(robot), c.lean_deg, 1e-6);
+    EXPECT_NEAR(robot.sole(kLeft).t.x, -0.01, 1e-9);
+    EXPECT_NEAR(robot.sole(kLeft).t.z, 0, 1e-9);
+  }
+}
+
+// The player's leg model (the same robot) turns a sole target into leg angles; played on the
+// practice body, those angles must put the sole where the player wanted it.
+TEST(PracticeBody, AnglesFromThePlayersLegModelReachTheirSoleTargets) {
+  struct Target {
+    double x, y, z, yaw;
+  };
+  const Target kTargets[] = {
+      {0.0, 0.0, -0.30, 0.0},  {0.04, 0.01, -0.31, 0.0},  {-0.03, -0.02, -0.29, 0.0},
+      {0.02, 0.0, -0.30, 0.3}, {0.0, 0.02, -0.32, -0.25},
+  };
+  for (const Side side : {kLeft, kRight}) {
+    const double sign = side == kLeft ? 1 : -1;
+    for (const Target& t : kTargets) {
+      // Each foot turns outwards only: its hip yaw-pitch ranges over -90 … 1 degrees.
+      const double yaw = sign * std::fabs(t.yaw);
+      SCOPED_TRACE(testing::Message() << "side " << side << " target " << t.x << ", " << t.y << ", "
+                                      << t.z << " yaw " << yaw);
+      const Vector_<double> p(t.x, sign * (HipOffsetY + t.y), t.z);
+      const Matrix_<double> R =
+          get_rotation_matrix_from_rotation_vector(yaw, Vector_<double>(0, 0, 1));
+      double theta[6];
+      const int code = side == kLeft ? nao_inverse_geometric_model_left_leg(p, R, theta)
+                                     : nao_inverse_geometric_model_right_leg(p, R, theta);
+      ASSERT_EQ(code, 1);
+      Robot robot;
+      const int first = side == kLeft ? kLHipYawPitch : kRHipYawPitch;
+      // The player negates hip pitch, knee and ankle pitch for the server.
+      const double server_sign[6] = {1, 1, -1, -1, -1, 1};
+      for (int j = 0; j < 6; ++j) robot.set_angle(first + j, server_sign[j] * theta[j]);
+      robot.place(0, 0, 0);
+      const Pose sole = inverse(robot.torso()) * robot.sole(side);
+      // The player's hips sit on the torso's centre line, the model's 0.01 behind it.
+      EXPECT_NEAR(sole.t.x + 0.01, p[0], 1e-9);
+      EXPECT_NEAR(sole.t.y, p[1], 1e-9);
+      EXPECT_NEAR(sole.t.z, p[2], 1e-9);
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(sole.R.m[i][j], R[i][j], 1e-9);
+      }
+    }
+  }
+}
+
+TEST(PracticeBody, TurningTheSupportLegsHipYawPitchTurnsTheRobot) {
+  // Stand on the left leg, its sole 0.30 below the torso as the player's leg model bends it,
+  // the right foot drawn up; then turn the left foot 0.3 rad outwards with the same model: the
+  // foot stays where it is on the ground and the robot turns 0.3 rad to the right, upright.
+  const double server_sign[6] = {1, 1, -1, -1, -1, 1};
+  const Vector_<double> target(0, HipOffsetY, -0.30);
+  Robot robot;
+  for (double yaw : {0.0, 0.3}) {
+    double theta[6];
+    const Matrix_<double> R =
+        get_rotation_matrix_from_rotation_vector(yaw, Vector_<double>(0, 0, 1));
+    ASSERT_EQ(nao_inverse_geometric_model_left_leg(target, R, theta), 1);
+    for (int j = 0; j < 6; ++j) robot.set_angle(kLHipYawPitch + j, server_sign[j] * theta[j]);
+    if (yaw == 0) {
+      robot.set_angle(kRHipPitch, 70 * kDeg);
+      robot.set_angle(kRKnee, -120 * kDeg);
+      robot.set_angle(kRAnklePitch, 50 * kDeg);
+      robot.place(0, 0, 0);
+    }
+    robot.step(kDt);
+  }
+  EXPECT_FALSE(robot.foot_contact(kRight).touching);
+  EXPECT_NEAR(robot.heading(), -0.3, 1e-9);
+  EXPECT_NEAR(lean_deg(robot), 0, 1e-6);
+  EXPECT_NEAR(robot.sole(kLeft).t.x, -0.01, 1e-9);  // under the hip, as placed at the origin
+  EXPECT_NEAR(robot.sole(kLeft).t.y, HipOffsetY, 1e-9);
+}
+
+TEST(PracticeBody, TheLowerSoleTakesOverTheSupport) {
+  Robot robot;
+  robot.place(0, 0, 0);
+  // Bend the left knee only: the left sole rises, the right one carries the robot.
+  robot.set_angle(kLHipPitch, 30 * kDeg);
+  robot.set_angle(kLKnee, -60 * kDeg);
+  robot.set_angle(kLAnklePitch, 30 * kDeg);
+  robot.step(kDt);
+  EXPECT_TRUE(robot.foot_contact(kRight).touching);
+  EXPECT_FALSE(robot.foot_contact(kLeft).touching);
+  EXPECT_NEAR(robot.torso().t.z, 0.385, 1e-9);
+  // Stretch it again, a little further down than the right leg reaches: it takes over.
+  robot.set_angle(kLHipPitch, 0);
+  robot.set_angle(kLKnee, 0);
+  robot.set_angle(kLAnklePitch, 0);
+  robot.set_angle(kRKnee, -20 * kDeg);
+  robot.set_angle(kRHipPitch, 10 * kDeg);
+  robot.set_angle(kRAnklePitch, 10 * kDeg);
+  robot.step(kDt);
+  EXPECT_TRUE(robot.foot_contact(kLeft).touching);
+  EXPECT_NEAR(robot.sole(kLeft).t.z, 0, 1e-9);
+  EXPECT_GT(robot.sole(kRight).t.z, 0.001);
+}
+
+TEST(PracticeBody, SpeedsStayInForceAndAnglesStopAtTheirRange) {
+  Robot robot;
+  robot.command_speed(kHeadYaw, 1.0);
+  robot.step(kDt);
+  EXPECT_NEAR(robot.angle(kHeadYaw) / kDeg, 1.146, 0.001);
+  steps(robot, 48);  // no new command: it keeps turning
+  EXPECT_NEAR(robot.angle(kHeadYaw), 49 * 0.02, 1e-9);
+  steps(robot, 100);
+  EXPECT_NEAR(robot.angle(kHeadYaw) / kDeg, 120, 1e-9);
+  robot.command_speed(kHeadYaw, -100);  // clamped to the maximal speed
+  robot.step(kDt);
+  EXPECT_NEAR(robot.angle(kHeadYaw), 120 * kDeg - 6.14 * kDt, 1e-9);
+  robot.command_speed(kHeadYaw, 0);
+  const double stopped = robot.angle(kHeadYaw);
+  steps(robot, 10);
+  EXPECT_EQ(robot.angle(kHeadYaw), stopped);
+}
+
+TEST(PracticeBody, SensorsReportTheUprightStanceInTheServerFrame) {
+  Robot robot;
+  robot.step(kDt);
+  const Vec3 acc = robot.acceleration();
+  EXPECT_NEAR(acc.x, 0, 1e-9);
+  EXPECT_NEAR(acc.y, 0, 1e-9);
+  EXPECT_NEAR(acc.z, 9.81, 1e-9);
+  for (Side side : {kLeft, kRight}) {
+    const FootContact foot = robot.foot_contact(side);
+    EXPECT_TRUE(foot.touching);
+    EXPECT_NEAR(foot.force.z, 4.61 * 9.81 / 2, 0.1);  // about 22.6 N per foot
+  }
+  // Lifting the right foot puts the whole weight on the left one.
+  robot.set_angle(kRHipPitch, 30 * kDeg);
+  robot.set_angle(kRKnee, -60 * kDeg);
+  robot.step(kDt);
+  EXPECT_FALSE(robot.foot_contact(kRight).touching);
+  EXPECT_NEAR(robot.foot_contact(kLeft).force.z, 4.61 * 9.81, 1e-9);
+}
+
+TEST(PracticeBody, GyroscopeReadsTheTorsoTurnInDegreesPerSecond) {
+  Robot robot;
+  robot.step(kDt);
+  // Ankles turning toes-up at 0.5 rad/s tip the robot forward at that rate: about the
+  // server frame's -x axis (x points to the robot's right).
+  robot.command_speed(kLAnklePitch, 0.5);
+  robot.command_speed(kRAnklePitch, 0.5);
+  robot.step(kDt);
+  const Vec3 gyro = robot.gyro_deg_per_s();
+  EXPECT_NEAR(gyro.x, -0.5 / kDeg, 1e-6);
+  EXPECT_NEAR(gyro.y, 0, 1e-6);
+  EXPECT_NEAR(gyro.z, 0, 1e-6);
+  // Leaning forward, gravity's reaction shows on the forward axis.
+  EXPECT_LT(robot.acceleration().y, 0);
+}
+
+TEST(PracticeBody, LeaningPastFortyFiveDegreesTopplesAtOnce) {
+  Robot robot;
+  robot.set_angle(kLAnklePitch, 50 * kDeg);
+  robot.set_angle(kRAnklePitch, 50 * kDeg);
+  robot.step(kDt);
+  EXPECT_EQ(robot.posture(), Posture::kLyingOnFront);
+  EXPECT_EQ(robot.falls, 1);
+  EXPECT_LT(robot.acceleration().y, -9);
+
+  Robot back;
+  back.set_angle(kLKnee, -100 * kDeg);
+  back.set_angle(kRKnee, -100 * kDeg);
+  back.step(kDt);
+  EXPECT_EQ(back.posture(), Posture::kLyingOnBack);
+  EXPECT_GT(back.acceleration().y, 9);
+}
+
+TEST(PracticeBody, CentreOfMassOutsideTheFeetTopplesAfterAFifthOfASecond) {
+  Robot robot;
+  // 40° is not enough to topple by itself, but the body hangs far over the toes.
+  robot.set_angle(kLAnklePitch, 40 * kDeg);
+  robot.set_angle(kRAnklePitch, 40 * kDeg);
+  steps(robot, 9);
+  EXPECT_EQ(robot.posture(), Posture::kStanding);
+  robot.step(kDt);
+  EXPECT_EQ(robot.posture(), Posture::kLyingOnFront);
+
+  // 20° keeps the centre of mass over the feet.
+  Robot steady;
+  steady.set_angle(kLAnklePitch, 20 * kDeg);
+  steady.set_angle(kRAnklePitch, 20 * kDeg);
+  steps(steady, 100);
+  EXPECT_EQ(steady.posture(), Posture::kStanding);
+}
+
+TEST(PracticeBody, LyingAccelerationMatchesTheRobotModel) {
+  Robot robot;
+  robot.knock_over(Posture::kLyingOnBack);
+  Vec3 acc = robot.acceleration();
+  EXPECT_NEAR(acc.x, 0, 1e-6);
+  EXPECT_NEAR(acc.y, 9.81, 0.01);
+  EXPECT_NEAR(acc.z, -0.2, 0.01);
+  EXPECT_FALSE(robot.foot_contact(kLeft).touching);
+  robot.knock_over(Posture::kLyingOnFront);
+  acc = robot.acceleration();
+  EXPECT_NEAR(acc.y, -9.5, 0.02);
+  EXPECT_NEAR(acc.z, 2.4, 0.02);
+  EXPECT_EQ(robot.falls, 1);  // knocked over once; turned over while lying
+}
+
+// The get-up rule: lying on the front, the legs fold under the body (hips bent past 70°, knees
+// past 110°) and then reach a standing configuration for five cycles, at least a second after
+// the fall.
+TEST(PracticeBody, GetsUpFromTheFrontAfterFoldingItsLegs) {
+  Robot robot;
+  robot.place(2, 1, 0.5);
+  robot.knock_over(Posture::kLyingOnFront);
+  const double lying_heading = robot.heading();
+  set_sagittal(robot, 95, -125, 40);  // on hands and knees
+  steps(robot, 5);
+  set_sagittal(robot, 18, -36, 18);  // the standing pose
+  steps(robot, 4);
+  EXPECT_TRUE(robot.fallen());  // folded, but not yet lying for a second
+  steps(robot, 40);
+  EXPECT_TRUE(robot.fallen());  // a second has passed: five cycles in the pose to go
+  steps(robot, 5);
+  EXPECT_FALSE(robot.fallen());
+  EXPECT_EQ(robot.getups, 1);
+  EXPECT_NEAR(robot.heading(), lying_heading, 1e-9);
+  EXPECT_NEAR(robot.acceleration().z, 9.81, 1e-6);
+  steps(robot, 50);
+  EXPECT_FALSE(robot.fallen());
+}
+
+TEST(PracticeBody, StandingOrWalkingPosesAloneDoNotLiftALyingRobot) {
+  Robot robot;
+  robot.knock_over(Posture::kLyingOnFront);
+  set_sagittal(robot, 18, -36, 18);  // the standing pose
+  steps(robot, 100);
+  set_sagittal(robot, 38.32, -96.76, 58.44);  // the walk's start pose, knees well bent
+  steps(robot, 100);
+  EXPECT_TRUE(robot.fallen());
+  EXPECT_EQ(robot.getups, 0);
+}
+
+// The roll-over rule: lying on the back, one leg lifted and swung across the other starts a
+// roll; when it straightens the robot lies on its front, facing the other way.
+TEST(PracticeBody, RollsOntoTheFrontWhenACrossedLegStraightens) {
+  for (Side side : {kRight, kLeft}) {
+    SCOPED_TRACE(side == kRight ? "right leg" : "left leg");
+    Robot robot;
+    robot.place(0, 0, 0);
+    robot.knock_over(Posture::kLyingOnBack);
+    const int first = side == kRight ? kRHipYawPitch : kLHipYawPitch;
+    robot.set_angle(first + 2, 55 * kDeg);                           // lifted
+    robot.set_angle(first + 1, (side == kRight ? 22 : -22) * kDeg);  // across the other
+    steps(robot, 3);
+    EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
+    robot.set_angle(first + 2, 15 * kDeg);
+    robot.step(kDt);
+    EXPECT_EQ(robot.posture(), Posture::kLyingOnFront);
+    EXPECT_LT(robot.acceleration().y, -9);
+    EXPECT_NEAR(std::fabs(robot.heading()), kPi, 1e-9);
+    // Over the side away from the crossing leg: the robot's left for the right leg.
+    EXPECT_NEAR(robot.y(), side == kRight ? 0.1 : -0.1, 1e-9);
+  }
+}
+
+TEST(PracticeBody, ALiftedLegThatDoesNotCrossDoesNotRoll) {
+  Robot robot;
+  robot.knock_over(Posture::kLyingOnBack);
+  robot.set_angle(kRHipPitch, 60 * kDeg);
+  steps(robot, 3);
+  robot.set_angle(kRHipPitch, 0);
+  steps(robot, 3);
+  EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
+}
+
+TEST(PracticeBody, DistanceWalkedCountsMovementNotPlacement) {
+  Robot robot;
+  robot.place(0, 0, 0);
+  steps(robot, 2);
+  robot.place(5, 0, 0);
+  steps(robot, 2);
+  EXPECT_NEAR(robot.distance_walked, 0, 1e-12);
+  robot.set_angle(kLAnklePitch, 20 * kDeg);
+  robot.set_angle(kRAnklePitch, 20 * kDeg);
+  robot.step(kDt);
+  EXPECT_NEAR(robot.distance_walked, 0.113974, 1e-5);
+}
+
+}  // namespace
+}  // namespace practice

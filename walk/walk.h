@@ -135,6 +135,7 @@ class walk {
   void begin_step();
   void place_turn_support(int64_t n);
   void swing_trajectory(int64_t j, double& dx, double& dy, double& dz, double& yaw_inc) const;
+  void shift_histories();
   void prepare_stop();
   void fill_start_profiles();
   void fill_stop_profiles();

@@ -177,12 +177,7 @@ void walk::begin_step() {
   if (walk_x < 0) prim_next.sx = -prim_next.sx;
   prim_next.sy *= side_sign;
 
-  placement_prev = placement_cur;
-  placement_cur = placement_next;
-  foot_prev = foot_cur;
-  foot_cur = foot_next;
-  foot_yaw_prev = foot_yaw_cur;
-  foot_yaw_cur = foot_yaw_next;
+  shift_histories();
 
   // Landing point of this step's swing foot, and the support point of the pendulum.
   if (translate_mode) {
@@ -269,17 +264,22 @@ void walk::swing_trajectory(int64_t j, double& dx, double& dy, double& dz, doubl
   }
 }
 
-void walk::prepare_stop() {
-  prim_prev = prim_cur;
-  prim_cur = prim_next;
-  prim_next = {0, side_sign * dist_between_feet_p_points, walk_angle};
-
+// The placements, feet and foot directions move one step on: prev <- cur <- next.
+void walk::shift_histories() {
   placement_prev = placement_cur;
   placement_cur = placement_next;
   foot_prev = foot_cur;
   foot_cur = foot_next;
   foot_yaw_prev = foot_yaw_cur;
   foot_yaw_cur = foot_yaw_next;
+}
+
+void walk::prepare_stop() {
+  prim_prev = prim_cur;
+  prim_cur = prim_next;
+  prim_next = {0, side_sign * dist_between_feet_p_points, walk_angle};
+
+  shift_histories();
 
   if (translate_mode) {
     const double q = -alternating(step_count) * prim_next.sy;

@@ -1,4 +1,6 @@
 // Walk-frame state to sole poses relative to the torso, and the walk start pose file.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -94,7 +96,12 @@ void walk::writeStand3File() {
   nao_inverse_geometric_model_left_leg(getFootLeft(), identity, left);
   nao_inverse_geometric_model_right_leg(getFootRight(), identity, right);
 
-  FILE* file = std::fopen("dataWalk/stand3.dat", "w+");
+  // Players started together from one directory all write this file while others read it:
+  // write a private copy and rename it into place, so a reader never sees a partial file.
+  static const char kPath[] = "dataWalk/stand3.dat";
+  char temporary[64];
+  std::snprintf(temporary, sizeof temporary, "%s.%ld", kPath, static_cast<long>(getpid()));
+  FILE* file = std::fopen(temporary, "w+");
   if (!file) {
     std::printf("error, cannot open file...\n");
     return;
@@ -114,5 +121,9 @@ void walk::writeStand3File() {
   for (double a : right) std::fprintf(file, "%4.2f ", file_degrees(a));
   for (double v : right_arm) std::fprintf(file, "%4.2f ", v);
   std::fprintf(file, "\n");
-  std::fclose(file);
+  const bool written = std::fclose(file) == 0;
+  if (!written || std::rename(temporary, kPath) != 0) {
+    std::printf("error, cannot write file...\n");
+    std::remove(temporary);
+  }
 }

@@ -11,28 +11,32 @@ bool BeyondThreshold(float a) {
 }
 }  // namespace
 
-void NaoBehavior::ParseHingeJointInfo(const sexp::Predicate& predicate) {
-  const sexp::Predicate::Iterator it(predicate);
+// The joint a report names; false (reported when the name is unknown) when there is none.
+bool NaoBehavior::ReportedJoint(const sexp::Predicate::Iterator& it, JointID& id) const {
   std::string_view name;
-  if (!sexp::GetValue(it, "n", name)) return;
+  if (!sexp::GetValue(it, "n", name)) return false;
   const auto joint = joint_id_map.find(name);
   if (joint == joint_id_map.end()) {
     std::cerr << "(NaoBehavior) unknown joint id!" << std::endl;
-    return;
+    return false;
   }
+  id = joint->second;
+  return true;
+}
+
+void NaoBehavior::ParseHingeJointInfo(const sexp::Predicate& predicate) {
+  const sexp::Predicate::Iterator it(predicate);
+  JointID id;
   float angle;
-  if (sexp::GetValue(it, "ax", angle)) hinge_joints[joint->second] = HingeJointSense{angle, 0};
+  if (ReportedJoint(it, id) && sexp::GetValue(it, "ax", angle)) {
+    hinge_joints[id] = HingeJointSense{angle, 0};
+  }
 }
 
 void NaoBehavior::ParseUniversalJointInfo(const sexp::Predicate& predicate) {
   const sexp::Predicate::Iterator it(predicate);
-  std::string_view name;
-  if (!sexp::GetValue(it, "n", name)) return;
-  const auto joint = joint_id_map.find(name);
-  if (joint == joint_id_map.end()) {
-    std::cerr << "(NaoBehavior) unknown joint id!" << std::endl;
-    return;
-  }
+  JointID id;
+  if (!ReportedJoint(it, id)) return;
   float angle1, angle2;
   if (!sexp::GetValue(it, "ax1", angle1)) {
     std::cerr << "(NaoBehavior) could not parse universal joint angle1!" << std::endl;
@@ -42,7 +46,7 @@ void NaoBehavior::ParseUniversalJointInfo(const sexp::Predicate& predicate) {
     std::cerr << "(NaoBehavior) could not parse universal joint angle2!" << std::endl;
     return;
   }
-  universal_joints[joint->second] = UniversalJointSense{angle1, angle2, 0, 0};
+  universal_joints[id] = UniversalJointSense{angle1, angle2, 0, 0};
 }
 
 // The gyroscope and the foot pressure are read but not kept.

@@ -1,5 +1,8 @@
 #include "agent/joints.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 // Perceptor name of each joint, in JointID order.
 const char* const kPerceptorNames[NaoBehavior::JOINT_COUNT] = {
@@ -31,4 +34,28 @@ double NaoBehavior::GetJointAngleDeg(JointID id) {
 
 double NaoBehavior::GetJointAngleRad(JointID id) {
   return kPi7 * GetJointAngleDeg(id) / 180;
+}
+
+// A float times 1, 10 or 100 is exact in double, so rounding that product to the nearest integer,
+// ties to even, is exactly printf's rounding of the float to that many decimals.
+char* AppendDecimal(char* out, float value, int decimals) {
+  static const double kScale[] = {1, 10, 100};
+  const double scaled = static_cast<double>(value) * kScale[decimals];
+  if (!(std::fabs(scaled) < 1e15)) return out + std::snprintf(out, 48, "%.*f", decimals, value);
+  const long long rounded = std::llrint(scaled);
+  unsigned long long magnitude = static_cast<unsigned long long>(rounded < 0 ? -rounded : rounded);
+  if (std::signbit(value)) *out++ = '-';  // printf keeps the sign of a value that rounds to 0
+  char digits[24];
+  int n = 0;
+  for (int i = 0; i < decimals; ++i) {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (decimals > 0) digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n > 0) *out++ = digits[--n];
+  return out;
 }

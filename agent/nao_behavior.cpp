@@ -51,16 +51,24 @@ std::string NaoBehavior::Think(const std::string& message) {
 
   ++cycle;
   InitVisionSense();
-  if (parser && parser->Parse(message, predicates)) {
-    for (const sexp::Predicate& predicate : predicates) Dispatch(predicate);
-  }
+  // A message that does not parse leaves no predicates.
+  if (parser) parser->Parse(message, predicates);
+  Perceive();
+  Act();
+  ++mCounter;
+  return output_stream.str();
+}
+
+void NaoBehavior::Perceive() {
+  for (const sexp::Predicate& predicate : predicates) Dispatch(predicate);
   if (phase != 1) InterpreteObjectVision();
+}
+
+void NaoBehavior::Act() {
   output_stream.str("");
   output_stream.clear();
   output_stream << HeadScan();
   if (behavior_on) hfsm_root->Apply_behavior();
-  ++mCounter;
-  return output_stream.str();
 }
 
 void NaoBehavior::Dispatch(const sexp::Predicate& predicate) {

@@ -17,7 +17,7 @@
 class walk;
 class hfsm;
 
-class NaoBehavior : public SimBehavior {
+class NaoBehavior final : public SimBehavior {
  public:
   // ---- joints --------------------------------------------------------------------------------
   // The 22 hinge joints, named by their perceptor names; the order interleaves left and right.
@@ -72,6 +72,12 @@ class NaoBehavior : public SimBehavior {
   std::string Init(int unum, int llc, int side);
   std::string Init() override;
   std::string Think(const std::string& message) override;
+  // Two steps of every cycle after the first, public so that a benchmark can time them apart.
+  // Perceive: the perceptors read this cycle's `predicates`, then the world model is updated
+  // unless the player is being placed. Act: the head scan and the behaviour tree write the
+  // answer into output_stream.
+  void Perceive();
+  void Act();
 
   // message handling
   std::shared_ptr<sexp::Parser> parser;  // empty until Init
@@ -169,7 +175,8 @@ class NaoBehavior : public SimBehavior {
 
   // ---- walking (motion/walk_request.cpp) -----------------------------------------------------
   void init_apply(float f, float s, float rot_angle);
-  std::string apply_walk(float step_time, float unused);
+  // The text stays valid until the next call.
+  const std::string& apply_walk(float step_time, float unused);
   bool walk_is_active();
   bool check_walk();
 
@@ -179,9 +186,11 @@ class NaoBehavior : public SimBehavior {
   double rot_angle = 0;
   double rot_center_x = -0.01;
   bool apply_walk_done = true;
+  std::string walk_commands;  // the text apply_walk returns
 
   // ---- head scan (motion/head_scan.cpp) ------------------------------------------------------
-  std::string HeadScan();
+  // The two head commands of this cycle; the text stays valid until the next call.
+  const std::string& HeadScan();
 
   double head_pan_max = 20;
   double head_tilt_max = 10;
@@ -189,6 +198,7 @@ class NaoBehavior : public SimBehavior {
   int head_scan_pause = 0;
   int head_scan_swap_ball_unseen = 1;
   bool last_head_scan_swap_ball_seen = false;
+  std::string head_commands;  // the text HeadScan returns
 
   // ---- formation and beaming (motion/formation.cpp) ------------------------------------------
   void InitialBeamPosition(std::ostream& out);
@@ -225,6 +235,7 @@ class NaoBehavior : public SimBehavior {
 
  private:
   void Dispatch(const sexp::Predicate& predicate);
+  bool ReportedJoint(const sexp::Predicate::Iterator& it, JointID& id) const;
 };
 
 // The team name sent at registration.

@@ -1,6 +1,7 @@
 // Keyframe motions: the motion-file reader and the two ways of playing a motion.
 #include "motion/bh_step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,12 +99,19 @@ float SensedAngle(NaoBehavior& agent, int id) {
   return static_cast<float>(agent.GetJointAngleDeg(static_cast<NaoBehavior::JointID>(id)));
 }
 
-// A joint command never carries NaN or infinity: such a speed stops the joint instead.
-void AppendSpeed(std::ostream& out, const char* format, int id, float speed) {
+// "(name speed)" with `decimals` decimals ("(%s %.2f)" or "(%s %.0f)"). A joint command never
+// carries NaN or infinity: such a speed stops the joint instead.
+void AppendSpeed(std::ostream& out, int decimals, int id, float speed) {
   if (!std::isfinite(speed)) speed = 0;
+  const std::string& name = gJointEff_2_Str[id];
   char command[96];
-  std::snprintf(command, sizeof command, format, gJointEff_2_Str[id].c_str(), speed);
-  out << command;
+  char* end = command;
+  *end++ = '(';
+  end = std::copy(name.begin(), name.end(), end);
+  *end++ = ' ';
+  end = AppendDecimal(end, speed, decimals);
+  *end++ = ')';
+  out.write(command, end - command);
 }
 }  // namespace
 
@@ -153,7 +161,7 @@ bool bh_step::next(std::ostream& out, NaoBehavior* agent) {
       if (IsHead(id)) continue;  // the head belongs to the head scan
       float speed = (Target(*this, current_step, column) - SensedAngle(*agent, id)) / 4;
       if (-0.8 < speed && speed < 0.8) speed = 0;
-      AppendSpeed(out, "(%s %.0f)", id, speed);
+      AppendSpeed(out, 0, id, speed);
     }
   }
   KeyframePlayback& playback = keyframe_playback();
@@ -181,7 +189,7 @@ bool bh_step::interpolate(int row, std::ostream& out, NaoBehavior* agent) {
           (target - start) * approach.nb_cur_inc / nb_static_interpolate + start;
       if (approach.nb_cur_inc <= nb_static_interpolate) done = false;
       const float speed = (intermediate - SensedAngle(*agent, id)) / 8;
-      if (!IsHead(id)) AppendSpeed(out, "(%s %.2f)", id, speed);
+      if (!IsHead(id)) AppendSpeed(out, 2, id, speed);
     }
   }
   approach.cur_set = true;

@@ -1,8 +1,9 @@
 // The head: follow the ball while it is in sight, otherwise sweep through six legs.
 #include "motion/head_scan.h"
 
-#include <cstdio>
+#include <algorithm>
 
+#include "agent/joints.h"
 #include "agent/nao_behavior.h"
 
 bool scan_forced = false;
@@ -34,7 +35,11 @@ const SweepLeg kSweep[] = {
 constexpr int kSweepLegs = sizeof kSweep / sizeof kSweep[0];
 }  // namespace
 
-std::string NaoBehavior::HeadScan() {
+const std::string& NaoBehavior::HeadScan() {
+  const auto emit = [this](const char* text) -> const std::string& {
+    head_commands = text;
+    return head_commands;
+  };
   const double pan = GetJointAngleDeg(hj1);
   const double tilt = GetJointAngleDeg(hj2);
   const VisionSense_t& ball = vision_sense[VO_BALL];
@@ -45,29 +50,33 @@ std::string NaoBehavior::HeadScan() {
       // Beyond the sweep range the head stops; this counts like a completed sweep.
       last_head_scan_swap_ball_seen = head_scan_swap_ball_unseen == 0;
       ++head_scan_swap_ball_unseen;
-      return kStop;
+      return emit(kStop);
     }
     if (++scan_freeze_on_ball_cnt >= kFollowCyclesPerSweep) {
       scan_freeze_on_ball_cnt = 0;
       scan_forced = true;
-      return kStop;
+      return emit(kStop);
     }
-    char command[96];
-    std::snprintf(command, sizeof command, "(he1 %.2f) (he2 %.2f)",
-                  static_cast<float>((ball.phi - pan) / 8),
-                  static_cast<float>((ball.theta - tilt) / 8));
-    return command;
+    // "(he1 %.2f) (he2 %.2f)"
+    char command[128];
+    char* end = std::copy_n("(he1 ", 5, command);
+    end = AppendDecimal(end, static_cast<float>((ball.phi - pan) / 8), 2);
+    end = std::copy_n(") (he2 ", 7, end);
+    end = AppendDecimal(end, static_cast<float>((ball.theta - tilt) / 8), 2);
+    *end++ = ')';
+    head_commands.assign(command, end);
+    return head_commands;
   }
 
-  if (head_scan_state < 0 || head_scan_state >= kSweepLegs) return kStop;
+  if (head_scan_state < 0 || head_scan_state >= kSweepLegs) return emit(kStop);
   const SweepLeg& leg = kSweep[head_scan_state];
   const double angle = leg.pan ? pan : tilt;
   const double limit = leg.limit * (leg.pan ? head_pan_max : head_tilt_max);
   const bool reached = leg.rising ? angle >= limit : angle <= limit;
-  if (!reached) return leg.moving;
+  if (!reached) return emit(leg.moving);
   if (head_scan_pause < kPauseCycles) {
     ++head_scan_pause;
-    return kStop;
+    return emit(kStop);
   }
   head_scan_pause = 0;
   head_scan_state = (head_scan_state + 1) % kSweepLegs;
@@ -76,5 +85,5 @@ std::string NaoBehavior::HeadScan() {
     last_head_scan_swap_ball_seen = head_scan_swap_ball_unseen == 0;
     ++head_scan_swap_ball_unseen;
   }
-  return leg.leaving;
+  return emit(leg.leaving);
 }

@@ -3,7 +3,6 @@
 #include "motion/walk_request.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -34,30 +33,6 @@ NaoBehavior::JointID RightLeg(int j) {
   return static_cast<NaoBehavior::JointID>(NaoBehavior::rlj1 + 2 * j);
 }
 
-// Appends value as "%.2f" writes it, without printf's cost (the commands go out every cycle).
-// A float times 100 is exact in double, so rounding that product to the nearest integer, ties to
-// even, is exactly printf's rounding of the float to two decimals.
-char* AppendTwoDecimals(char* out, float value) {
-  const double scaled = static_cast<double>(value) * 100;
-  if (!(std::fabs(scaled) < 1e15)) return out + std::snprintf(out, 48, "%.2f", value);
-  const long long rounded = std::llrint(scaled);
-  unsigned long long magnitude = static_cast<unsigned long long>(rounded < 0 ? -rounded : rounded);
-  if (std::signbit(value)) *out++ = '-';  // printf keeps the sign of a value that rounds to 0
-  char digits[24];
-  int n = 0;
-  digits[n++] = static_cast<char>('0' + magnitude % 10);
-  magnitude /= 10;
-  digits[n++] = static_cast<char>('0' + magnitude % 10);
-  magnitude /= 10;
-  digits[n++] = '.';
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
-
 // "(name speed)" for one leg joint: speed = (target - sensed) / 4 in degrees, as a float.
 char* AppendSpeed(char* out, NaoBehavior::JointID id, double target, double sensed) {
   const float speed = static_cast<float>((180 * target / kPi - sensed) / 4);
@@ -65,7 +40,7 @@ char* AppendSpeed(char* out, NaoBehavior::JointID id, double target, double sens
   *out++ = '(';
   out = std::copy(name.begin(), name.end(), out);
   *out++ = ' ';
-  out = AppendTwoDecimals(out, speed);
+  out = AppendDecimal(out, speed, 2);
   *out++ = ')';
   return out;
 }
@@ -102,13 +77,15 @@ void NaoBehavior::init_apply(float f, float s, float angle) {
   rot_angle = angle;
 }
 
-std::string NaoBehavior::apply_walk(float step_time, float) {
+// The text goes into walk_commands, whose storage is reused from cycle to cycle.
+const std::string& NaoBehavior::apply_walk(float step_time, float) {
+  walk_commands.clear();
   WalkRequestSequence& sequence = walk_request_sequence();
   if (sequence.first_time) {
     // Move into the walk start pose.
     apply_walk_done = false;
     if (!stand3_motion.interpolate(0, output_stream, this)) sequence.first_time = false;
-    return "";
+    return walk_commands;
   }
   if (sequence.first_time_end) {
     ClearAllEffector(output_stream);
@@ -117,14 +94,19 @@ std::string NaoBehavior::apply_walk(float step_time, float) {
       walk_gen->init_walk_translate(walk_f, walk_s, step_time);
     else
       walk_gen->init_walk_rotate(rot_angle, rot_center_x, kTurnStepTime);
-    return "";
+    return walk_commands;
   }
   if (sequence.first_move_end) {
     if (!check_walk()) {
       sequence.first_move_end = false;
-      std::ostringstream stop;
-      ClearAllEffector(stop);
-      return stop.str();
+      // The stop commands, as ClearAllEffector writes them; put into text once.
+      static const std::string stop = [this] {
+        std::ostringstream out;
+        ClearAllEffector(out);
+        return out.str();
+      }();
+      walk_commands = stop;
+      return walk_commands;
     }
     // The pitch joints turn the other way in the server's convention.
     for (int j : {2, 3, 4}) {
@@ -139,11 +121,12 @@ std::string NaoBehavior::apply_walk(float step_time, float) {
     char commands[kLegCommandsCapacity];
     const std::size_t length =
         FormatLegSpeedCommands(theta_left, theta_right, sensed_left, sensed_right, commands);
-    return std::string(commands, length);
+    walk_commands.assign(commands, length);
+    return walk_commands;
   }
   sequence = WalkRequestSequence();
   apply_walk_done = true;
-  return "";
+  return walk_commands;
 }
 
 bool NaoBehavior::walk_is_active() {

@@ -119,7 +119,10 @@ std::vector<int> Match::play_order() const {
 }
 
 std::string_view Match::team_name(Team team) const {
-  return team == Team::kLeft ? left_name_ : team == Team::kRight ? right_name_ : "";
+  // Not one conditional expression: mixing the names with "" would make it a temporary copy.
+  if (team == Team::kLeft) return left_name_;
+  if (team == Team::kRight) return right_name_;
+  return {};
 }
 
 void Match::place(int body, double x, double y, double heading) {

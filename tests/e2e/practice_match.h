@@ -1,0 +1,287 @@
+// A whole practice match: the practice server on port 3100 (where the player always connects)
+// with a scenario, and real vandrel processes started from the run directory, as a user would
+// start them. The expectations read the server's JSON summary and its per-cycle trace.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+inline double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The server's trace: one row per cycle, read by column name ("time", "mode", "ball_x",
+// "left_2_x", "left_2_fallen", ...).
+class Trace {
+ public:
+  bool Parse(const std::string& csv) {
+    std::istringstream lines(csv);
+    std::string line;
+    if (!std::getline(lines, line)) return false;
+    columns_ = Split(line);
+    while (std::getline(lines, line)) rows_.push_back(Split(line));
+    return !rows_.empty();
+  }
+
+  size_t size() const { return rows_.size(); }
+  bool Has(const std::string& column) const { return Index(column) < columns_.size(); }
+  const std::string& Text(size_t row, const std::string& column) const {
+    static const std::string kNone;
+    const size_t c = Index(column);
+    return c < rows_[row].size() ? rows_[row][c] : kNone;
+  }
+  // NaN for an empty field (the robot was not on the field) or a missing column.
+  double Value(size_t row, const std::string& column) const {
+    const std::string& text = Text(row, column);
+    return text.empty() ? std::nan("") : std::stod(text);
+  }
+  double Time(size_t row) const { return Value(row, "time"); }
+  const std::string& Mode(size_t row) const { return Text(row, "mode"); }
+
+  // The first row at or after `time`, or size().
+  size_t RowAt(double time) const {
+    for (size_t row = 0; row < rows_.size(); ++row) {
+      if (Time(row) >= time - 1e-6) return row;
+    }
+    return rows_.size();
+  }
+  // The first row from `from` on in the given play mode, or size().
+  size_t FirstInMode(const std::string& mode, size_t from = 0) const {
+    for (size_t row = from; row < rows_.size(); ++row) {
+      if (Mode(row) == mode) return row;
+    }
+    return rows_.size();
+  }
+
+ private:
+  static std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ',')) fields.push_back(field);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    return fields;
+  }
+  size_t Index(const std::string& column) const {
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      if (columns_[c] == column) return c;
+    }
+    return columns_.size();
+  }
+
+  std::vector<std::string> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+// The trace columns of one robot of the left team.
+struct Robot {
+  explicit Robot(int unum) : prefix("left_" + std::to_string(unum) + "_") {}
+  std::string x() const { return prefix + "x"; }
+  std::string y() const { return prefix + "y"; }
+  std::string heading() const { return prefix + "heading"; }
+  std::string fallen() const { return prefix + "fallen"; }
+  std::string prefix;
+};
+
+struct MatchSetup {
+  std::string scenario;      // a file of tests/e2e/scenarios/
+  std::vector<int> numbers;  // one player process per uniform number
+  bool noise = true;         // the server's vision and beam noise, as on a real server
+  unsigned seed = 1;
+  // When set, the server is killed this many wall seconds after every player has registered.
+  double kill_server_after = 0;
+};
+
+struct PlayerRun {
+  int number = 0;
+  int status = -1;
+  // Wall time from the end of the server (its exit or its kill) to the end of the player.
+  double seconds_after_server = 0;
+  std::string out, err;
+};
+
+struct MatchOutcome {
+  int server_status = -1;
+  std::string server_log;
+  nlohmann::json summary;  // null when the server was killed
+  Trace trace;
+  std::vector<PlayerRun> players;
+
+  // The summary entry of a robot of the left team.
+  const nlohmann::json& Player(int unum) const {
+    for (const nlohmann::json& p : summary["players"]) {
+      if (p["unum"] == unum && p["team"] == "left") return p;
+    }
+    static const nlohmann::json kNone;
+    ADD_FAILURE() << "no left player " << unum << " in the summary";
+    return kNone;
+  }
+};
+
+// A listening socket on port 3100, from the kernel's tables, whoever holds it.
+inline bool PortTaken() {
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::istringstream lines(ReadFile(table));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == ":0C1C") {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+inline std::string ScenarioPath(const std::string& name) {
+  return std::string(VANDREL_SOURCE_DIR) + "/tests/e2e/scenarios/" + name;
+}
+
+// Plays the match; failures to start are reported as test failures, the outcome holds what came.
+inline MatchOutcome PlayMatch(const MatchSetup& setup) {
+  MatchOutcome outcome;
+  // Another test run on this machine may hold the port for a while.
+  for (int i = 0; i < 600 && PortTaken(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::string base = testing::TempDir() + "e2e_" + std::to_string(::getpid()) + "_" + name;
+  const std::string log_path = base + ".log", trace_path = base + ".csv";
+  std::remove(trace_path.c_str());
+
+  // The server's diagnostics go to a file, read while it runs for the line that it listens.
+  std::vector<std::string> server_args = {"-c", "log=$1; shift; exec \"$@\" 2>\"$log\"", "sh",
+                                          log_path, VANDREL_PRACTICE_BINARY};
+  server_args.push_back("--scenario=" + ScenarioPath(setup.scenario));
+  server_args.push_back("--players=" + std::to_string(setup.numbers.size()));
+  server_args.push_back("--trace=" + trace_path);
+  if (setup.noise) server_args.push_back("--noise");
+  server_args.push_back("--seed=" + std::to_string(setup.seed));
+  ChildProcess server("/bin/sh", server_args);
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+  while (ReadFile(log_path).find("practice: listening on 127.0.0.1:3100") == std::string::npos) {
+    if (Clock::now() > give_up) {
+      ADD_FAILURE() << "the practice server did not start: " << ReadFile(log_path);
+      return outcome;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  std::vector<std::unique_ptr<ChildProcess>> players;
+  for (const int number : setup.numbers) {
+    players.push_back(std::make_unique<ChildProcess>(
+        VANDREL_BINARY, std::vector<std::string>{"--num=" + std::to_string(number)},
+        VANDREL_RUN_DIR));
+  }
+  // Every child is forked: now each player's output is drained by a thread of its own.
+  outcome.players.resize(players.size());
+  std::vector<Clock::time_point> ended(players.size());
+  std::vector<bool> finished(players.size(), false);
+  std::mutex mutex;
+  std::condition_variable one_finished;
+  std::vector<std::thread> waiters;
+  for (size_t i = 0; i < players.size(); ++i) {
+    waiters.emplace_back([&, i] {
+      const int status = players[i]->Wait(10 * 60 * 1000);
+      std::lock_guard<std::mutex> lock(mutex);
+      outcome.players[i].status = status;
+      ended[i] = Clock::now();
+      finished[i] = true;
+      one_finished.notify_all();
+    });
+  }
+  Clock::time_point server_end;
+  if (setup.kill_server_after > 0) {
+    const Clock::time_point late = Clock::now() + std::chrono::seconds(30);
+    while (Count(ReadFile(log_path), " registered as ") < setup.numbers.size() &&
+           Clock::now() < late) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(setup.kill_server_after));
+    server.Signal(SIGKILL);
+    server_end = Clock::now();
+    server.Wait();
+  } else {
+    outcome.server_status = server.Wait(10 * 60 * 1000);
+    server_end = Clock::now();
+  }
+  {
+    // A player that outlives the server by far is stopped; its status and time show it.
+    std::unique_lock<std::mutex> lock(mutex);
+    one_finished.wait_until(lock, server_end + std::chrono::seconds(5), [&] {
+      return std::find(finished.begin(), finished.end(), false) == finished.end();
+    });
+    for (size_t i = 0; i < players.size(); ++i) {
+      if (!finished[i]) players[i]->Signal(SIGKILL);
+    }
+  }
+  for (std::thread& waiter : waiters) waiter.join();
+
+  for (size_t i = 0; i < players.size(); ++i) {
+    PlayerRun& run = outcome.players[i];
+    run.number = setup.numbers[i];
+    run.seconds_after_server = SecondsBetween(server_end, ended[i]);
+    run.out = players[i]->out();
+    run.err = players[i]->err();
+  }
+  outcome.server_log = ReadFile(log_path);
+  if (setup.kill_server_after == 0) {
+    EXPECT_EQ(outcome.server_status, 0) << outcome.server_log;
+    outcome.summary = nlohmann::json::parse(server.out(), nullptr, false);
+    EXPECT_FALSE(outcome.summary.is_discarded())
+        << "no summary (status " << outcome.server_status << "): " << server.out() << '\n'
+        << outcome.server_log;
+    EXPECT_TRUE(outcome.trace.Parse(ReadFile(trace_path))) << "no trace in " << trace_path;
+  }
+  std::remove(log_path.c_str());
+  std::remove(trace_path.c_str());
+  return outcome;
+}
+
+// Every player ended by itself, with status 0, within `seconds` of the server's end.
+inline void ExpectPlayersEndedByThemselves(const MatchOutcome& outcome, double seconds) {
+  for (const PlayerRun& run : outcome.players) {
+    EXPECT_EQ(run.status, 0) << "player " << run.number << ":\n" << run.err;
+    EXPECT_LT(run.seconds_after_server, seconds) << "player " << run.number;
+  }
+}
+
+}  // namespace e2e

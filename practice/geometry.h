@@ -8,6 +8,7 @@ namespace practice {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegPerRad = 180.0 / kPi;
+constexpr double kRadPerDeg = kPi / 180.0;
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;

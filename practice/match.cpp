@@ -12,7 +12,6 @@ namespace practice {
 
 namespace {
 
-constexpr double kRadPerDeg = kPi / 180;
 // A real server adds up to this much to a beam.
 constexpr double kBeamNoiseDistance = 0.05;
 constexpr double kBeamNoiseDeg = 10;

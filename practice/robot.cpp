@@ -8,7 +8,6 @@ namespace practice {
 
 namespace {
 
-constexpr double kRadPerDeg = kPi / 180;
 
 // Lying orientations: pitched about the torso's left axis so that the accelerometer reads what
 // the robot model lists for lying on the back (0, 9.81, -0.2) and on the front (0, -9.5, 2.4).

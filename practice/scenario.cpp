@@ -168,7 +168,6 @@ Scenario scenario_of(const json& root) {
   return s;
 }
 
-constexpr double kRadPerDeg = kPi / 180;
 
 }  // namespace
 

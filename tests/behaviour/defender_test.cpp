@@ -8,12 +8,8 @@
 
 namespace {
 
+using scenario::AfterHeadScan;
 using scenario::ScriptedGame;
-
-std::string AfterHeadScan(const std::string& answer) {
-  const size_t he2 = answer.find("(he2 ");
-  return he2 == std::string::npos ? answer : answer.substr(answer.find(')', he2) + 1);
-}
 
 TEST(Defender, SearchesByEighthTurnsWhileTheBallIsUnseen) {
   ScriptedGame game(7);

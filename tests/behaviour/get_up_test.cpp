@@ -8,22 +8,14 @@
 
 namespace {
 
+using scenario::AfterHeadScan;
+using scenario::kArmsAndLegsStopped;
 using scenario::ScriptedGame;
-
-const std::string kArmsAndLegsStopped =
-    "(lae1 0)(rae1 0)(lae2 0)(rae2 0)(lae3 0)(rae3 0)(lae4 0)(rae4 0)(lle1 0)(rle1 0)(lle2 0)"
-    "(rle2 0)(lle3 0)(rle3 0)(lle4 0)(rle4 0)(lle5 0)(rle5 0)(lle6 0)(rle6 0)";
 
 constexpr int kLyingCross = 45;
 constexpr int kBackToFront = 46;
 constexpr int kFrontToStandUp = 47;
 constexpr int kApproachCycles = 17;  // one keyframe approach
-
-// Only the head scan's two commands precede what the behaviour appended.
-std::string AfterHeadScan(const std::string& answer) {
-  const size_t he2 = answer.find("(he2 ");
-  return he2 == std::string::npos ? answer : answer.substr(answer.find(')', he2) + 1);
-}
 
 // A defender in play, waiting for a ball beyond 3 m without walking, so that no walk shares the
 // keyframe approach with the get-up.

@@ -9,13 +9,8 @@
 
 namespace {
 
+using scenario::AfterHeadScan;
 using scenario::ScriptedGame;
-
-// What the behaviour appended after the head scan's two commands.
-std::string AfterHeadScan(const std::string& answer) {
-  const size_t he2 = answer.find("(he2 ");
-  return he2 == std::string::npos ? answer : answer.substr(answer.find(')', he2) + 1);
-}
 
 TEST(Goalkeeper, SideStepsToTheBallsYOneWalkAfterAnother) {
   ScriptedGame game(1);

@@ -7,15 +7,9 @@
 
 namespace {
 
+using scenario::EndsWith;
+using scenario::kArmsAndLegsStopped;
 using scenario::ScriptedGame;
-
-const std::string kArmsAndLegsStopped =
-    "(lae1 0)(rae1 0)(lae2 0)(rae2 0)(lae3 0)(rae3 0)(lae4 0)(rae4 0)(lle1 0)(rle1 0)(lle2 0)"
-    "(rle2 0)(lle3 0)(rle3 0)(lle4 0)(rle4 0)(lle5 0)(rle5 0)(lle6 0)(rle6 0)";
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 struct RoleCase {
   int unum;

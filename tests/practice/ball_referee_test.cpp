@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "practice/ball.h"
+#include "practice/match.h"
 #include "practice/referee.h"
 
 namespace practice {
 namespace {
-
-constexpr double kDt = 0.02;
 
 TEST(PracticeBall, RollsToAStopAfterSpeedSquaredOverTwiceTheDeceleration) {
   for (double speed : {0.005, 0.5, 2.0}) {
@@ -19,13 +18,14 @@ TEST(PracticeBall, RollsToAStopAfterSpeedSquaredOverTwiceTheDeceleration) {
     ball.vy = speed * 0.8;
     int cycles = 0;
     while ((ball.vx != 0 || ball.vy != 0) && cycles < 10000) {
-      ball.roll(kDt);
+      ball.roll(Match::kCycle);
       ++cycles;
     }
     const double distance = speed * speed / (2 * kBallDeceleration);
     EXPECT_NEAR(ball.x, 1 + 0.6 * distance, 1e-9) << speed;
     EXPECT_NEAR(ball.y, 1 + 0.8 * distance, 1e-9) << speed;
-    EXPECT_EQ(cycles, static_cast<int>(std::ceil(speed / kBallDeceleration / kDt - 1e-9)));
+    EXPECT_EQ(cycles,
+              static_cast<int>(std::ceil(speed / kBallDeceleration / Match::kCycle - 1e-9)));
   }
 }
 
@@ -90,8 +90,8 @@ TEST(PracticeBall, ATurnedFootPushesInItsOwnFrame) {
 // Drives the referee cycle by cycle from `from` to `to` (server time).
 void run(Referee& referee, Ball& ball, double& now, double to, Team touch = Team::kNone) {
   while (now + 1e-9 < to) {
-    now += kDt;
-    referee.update(now, kDt, ball, touch);
+    now += Match::kCycle;
+    referee.update(now, Match::kCycle, ball, touch);
   }
 }
 

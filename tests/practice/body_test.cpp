@@ -3,30 +3,28 @@
 
 #include <cmath>
 
+#include "practice/match.h"
 #include "practice/robot.h"
 #include "walk/leg_kinematics.h"
 
 namespace practice {
 namespace {
 
-constexpr double kDeg = kPi / 180;
-constexpr double kDt = 0.02;
-
 // Sets leg angles (server convention, degrees) on both legs: hip pitch, knee, ankle pitch.
 void set_sagittal(Robot& robot, double hip, double knee, double ankle) {
   for (int first : {kLHipYawPitch, kRHipYawPitch}) {
-    robot.set_angle(first + 2, hip * kDeg);
-    robot.set_angle(first + 3, knee * kDeg);
-    robot.set_angle(first + 4, ankle * kDeg);
+    robot.set_angle(first + 2, hip * kRadPerDeg);
+    robot.set_angle(first + 3, knee * kRadPerDeg);
+    robot.set_angle(first + 4, ankle * kRadPerDeg);
   }
 }
 
 void steps(Robot& robot, int n) {
-  for (int i = 0; i < n; ++i) robot.step(kDt);
+  for (int i = 0; i < n; ++i) robot.step(Match::kCycle);
 }
 
 double lean_deg(const Robot& robot) {
-  return std::acos(robot.torso().R.m[2][2]) / kDeg;
+  return std::acos(robot.torso().R.m[2][2]) / kRadPerDeg;
 }
 
 TEST(PracticeBody, StraightLegsCarryTheTorsoAtItsStandingHeight) {
@@ -61,7 +59,7 @@ TEST(PracticeBody, LegChainAtKnownAnglesPutsTheTorsoWhereItShouldBe) {
     SCOPED_TRACE(c.what);
     Robot robot;
     set_sagittal(robot, c.hip, c.knee, c.ankle);
-    robot.step(kDt);
+    robot.step(Match::kCycle);
     EXPECT_NEAR(robot.torso().t.x, c.x, 1e-5);
     EXPECT_NEAR(robot.torso().t.y, 0, 1e-9);
     EXPECT_NEAR(robot.torso().t.z, c.z, 1e-5);
@@ -127,12 +125,12 @@ TEST(PracticeBody, TurningTheSupportLegsHipYawPitchTurnsTheRobot) {
     ASSERT_EQ(nao_inverse_geometric_model_left_leg(target, R, theta), 1);
     for (int j = 0; j < 6; ++j) robot.set_angle(kLHipYawPitch + j, server_sign[j] * theta[j]);
     if (yaw == 0) {
-      robot.set_angle(kRHipPitch, 70 * kDeg);
-      robot.set_angle(kRKnee, -120 * kDeg);
-      robot.set_angle(kRAnklePitch, 50 * kDeg);
+      robot.set_angle(kRHipPitch, 70 * kRadPerDeg);
+      robot.set_angle(kRKnee, -120 * kRadPerDeg);
+      robot.set_angle(kRAnklePitch, 50 * kRadPerDeg);
       robot.place(0, 0, 0);
     }
-    robot.step(kDt);
+    robot.step(Match::kCycle);
   }
   EXPECT_FALSE(robot.foot_contact(kRight).touching);
   EXPECT_NEAR(robot.heading(), -0.3, 1e-9);
@@ -145,10 +143,10 @@ TEST(PracticeBody, TheLowerSoleTakesOverTheSupport) {
   Robot robot;
   robot.place(0, 0, 0);
   // Bend the left knee only: the left sole rises, the right one carries the robot.
-  robot.set_angle(kLHipPitch, 30 * kDeg);
-  robot.set_angle(kLKnee, -60 * kDeg);
-  robot.set_angle(kLAnklePitch, 30 * kDeg);
-  robot.step(kDt);
+  robot.set_angle(kLHipPitch, 30 * kRadPerDeg);
+  robot.set_angle(kLKnee, -60 * kRadPerDeg);
+  robot.set_angle(kLAnklePitch, 30 * kRadPerDeg);
+  robot.step(Match::kCycle);
   EXPECT_TRUE(robot.foot_contact(kRight).touching);
   EXPECT_FALSE(robot.foot_contact(kLeft).touching);
   EXPECT_NEAR(robot.torso().t.z, 0.385, 1e-9);
@@ -156,10 +154,10 @@ TEST(PracticeBody, TheLowerSoleTakesOverTheSupport) {
   robot.set_angle(kLHipPitch, 0);
   robot.set_angle(kLKnee, 0);
   robot.set_angle(kLAnklePitch, 0);
-  robot.set_angle(kRKnee, -20 * kDeg);
-  robot.set_angle(kRHipPitch, 10 * kDeg);
-  robot.set_angle(kRAnklePitch, 10 * kDeg);
-  robot.step(kDt);
+  robot.set_angle(kRKnee, -20 * kRadPerDeg);
+  robot.set_angle(kRHipPitch, 10 * kRadPerDeg);
+  robot.set_angle(kRAnklePitch, 10 * kRadPerDeg);
+  robot.step(Match::kCycle);
   EXPECT_TRUE(robot.foot_contact(kLeft).touching);
   EXPECT_NEAR(robot.sole(kLeft).t.z, 0, 1e-9);
   EXPECT_GT(robot.sole(kRight).t.z, 0.001);
@@ -168,15 +166,15 @@ TEST(PracticeBody, TheLowerSoleTakesOverTheSupport) {
 TEST(PracticeBody, SpeedsStayInForceAndAnglesStopAtTheirRange) {
   Robot robot;
   robot.command_speed(kHeadYaw, 1.0);
-  robot.step(kDt);
-  EXPECT_NEAR(robot.angle(kHeadYaw) / kDeg, 1.146, 0.001);
+  robot.step(Match::kCycle);
+  EXPECT_NEAR(robot.angle(kHeadYaw) / kRadPerDeg, 1.146, 0.001);
   steps(robot, 48);  // no new command: it keeps turning
   EXPECT_NEAR(robot.angle(kHeadYaw), 49 * 0.02, 1e-9);
   steps(robot, 100);
-  EXPECT_NEAR(robot.angle(kHeadYaw) / kDeg, 120, 1e-9);
+  EXPECT_NEAR(robot.angle(kHeadYaw) / kRadPerDeg, 120, 1e-9);
   robot.command_speed(kHeadYaw, -100);  // clamped to the maximal speed
-  robot.step(kDt);
-  EXPECT_NEAR(robot.angle(kHeadYaw), 120 * kDeg - 6.14 * kDt, 1e-9);
+  robot.step(Match::kCycle);
+  EXPECT_NEAR(robot.angle(kHeadYaw), 120 * kRadPerDeg - 6.14 * Match::kCycle, 1e-9);
   robot.command_speed(kHeadYaw, 0);
   const double stopped = robot.angle(kHeadYaw);
   steps(robot, 10);
@@ -185,7 +183,7 @@ TEST(PracticeBody, SpeedsStayInForceAndAnglesStopAtTheirRange) {
 
 TEST(PracticeBody, SensorsReportTheUprightStanceInTheServerFrame) {
   Robot robot;
-  robot.step(kDt);
+  robot.step(Match::kCycle);
   const Vec3 acc = robot.acceleration();
   EXPECT_NEAR(acc.x, 0, 1e-9);
   EXPECT_NEAR(acc.y, 0, 1e-9);
@@ -196,23 +194,23 @@ TEST(PracticeBody, SensorsReportTheUprightStanceInTheServerFrame) {
     EXPECT_NEAR(foot.force.z, 4.61 * 9.81 / 2, 0.1);  // about 22.6 N per foot
   }
   // Lifting the right foot puts the whole weight on the left one.
-  robot.set_angle(kRHipPitch, 30 * kDeg);
-  robot.set_angle(kRKnee, -60 * kDeg);
-  robot.step(kDt);
+  robot.set_angle(kRHipPitch, 30 * kRadPerDeg);
+  robot.set_angle(kRKnee, -60 * kRadPerDeg);
+  robot.step(Match::kCycle);
   EXPECT_FALSE(robot.foot_contact(kRight).touching);
   EXPECT_NEAR(robot.foot_contact(kLeft).force.z, 4.61 * 9.81, 1e-9);
 }
 
 TEST(PracticeBody, GyroscopeReadsTheTorsoTurnInDegreesPerSecond) {
   Robot robot;
-  robot.step(kDt);
+  robot.step(Match::kCycle);
   // Ankles turning toes-up at 0.5 rad/s tip the robot forward at that rate: about the
   // server frame's -x axis (x points to the robot's right).
   robot.command_speed(kLAnklePitch, 0.5);
   robot.command_speed(kRAnklePitch, 0.5);
-  robot.step(kDt);
+  robot.step(Match::kCycle);
   const Vec3 gyro = robot.gyro_deg_per_s();
-  EXPECT_NEAR(gyro.x, -0.5 / kDeg, 1e-6);
+  EXPECT_NEAR(gyro.x, -0.5 / kRadPerDeg, 1e-6);
   EXPECT_NEAR(gyro.y, 0, 1e-6);
   EXPECT_NEAR(gyro.z, 0, 1e-6);
   // Leaning forward, gravity's reaction shows on the forward axis.
@@ -221,17 +219,17 @@ TEST(PracticeBody, GyroscopeReadsTheTorsoTurnInDegreesPerSecond) {
 
 TEST(PracticeBody, LeaningPastFortyFiveDegreesTopplesAtOnce) {
   Robot robot;
-  robot.set_angle(kLAnklePitch, 50 * kDeg);
-  robot.set_angle(kRAnklePitch, 50 * kDeg);
-  robot.step(kDt);
+  robot.set_angle(kLAnklePitch, 50 * kRadPerDeg);
+  robot.set_angle(kRAnklePitch, 50 * kRadPerDeg);
+  robot.step(Match::kCycle);
   EXPECT_EQ(robot.posture(), Posture::kLyingOnFront);
   EXPECT_EQ(robot.falls, 1);
   EXPECT_LT(robot.acceleration().y, -9);
 
   Robot back;
-  back.set_angle(kLKnee, -100 * kDeg);
-  back.set_angle(kRKnee, -100 * kDeg);
-  back.step(kDt);
+  back.set_angle(kLKnee, -100 * kRadPerDeg);
+  back.set_angle(kRKnee, -100 * kRadPerDeg);
+  back.step(Match::kCycle);
   EXPECT_EQ(back.posture(), Posture::kLyingOnBack);
   EXPECT_GT(back.acceleration().y, 9);
 }
@@ -239,17 +237,17 @@ TEST(PracticeBody, LeaningPastFortyFiveDegreesTopplesAtOnce) {
 TEST(PracticeBody, CentreOfMassOutsideTheFeetTopplesAfterAFifthOfASecond) {
   Robot robot;
   // 40° is not enough to topple by itself, but the body hangs far over the toes.
-  robot.set_angle(kLAnklePitch, 40 * kDeg);
-  robot.set_angle(kRAnklePitch, 40 * kDeg);
+  robot.set_angle(kLAnklePitch, 40 * kRadPerDeg);
+  robot.set_angle(kRAnklePitch, 40 * kRadPerDeg);
   steps(robot, 9);
   EXPECT_EQ(robot.posture(), Posture::kStanding);
-  robot.step(kDt);
+  robot.step(Match::kCycle);
   EXPECT_EQ(robot.posture(), Posture::kLyingOnFront);
 
   // 20° keeps the centre of mass over the feet.
   Robot steady;
-  steady.set_angle(kLAnklePitch, 20 * kDeg);
-  steady.set_angle(kRAnklePitch, 20 * kDeg);
+  steady.set_angle(kLAnklePitch, 20 * kRadPerDeg);
+  steady.set_angle(kRAnklePitch, 20 * kRadPerDeg);
   steps(steady, 100);
   EXPECT_EQ(steady.posture(), Posture::kStanding);
 }
@@ -313,12 +311,12 @@ TEST(PracticeBody, RollsOntoTheFrontWhenACrossedLegStraightens) {
     robot.place(0, 0, 0);
     robot.knock_over(Posture::kLyingOnBack);
     const int first = side == kRight ? kRHipYawPitch : kLHipYawPitch;
-    robot.set_angle(first + 2, 55 * kDeg);                           // lifted
-    robot.set_angle(first + 1, (side == kRight ? 22 : -22) * kDeg);  // across the other
+    robot.set_angle(first + 2, 55 * kRadPerDeg);                           // lifted
+    robot.set_angle(first + 1, (side == kRight ? 22 : -22) * kRadPerDeg);  // across the other
     steps(robot, 3);
     EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
-    robot.set_angle(first + 2, 15 * kDeg);
-    robot.step(kDt);
+    robot.set_angle(first + 2, 15 * kRadPerDeg);
+    robot.step(Match::kCycle);
     EXPECT_EQ(robot.posture(), Posture::kLyingOnFront);
     EXPECT_LT(robot.acceleration().y, -9);
     EXPECT_NEAR(std::fabs(robot.heading()), kPi, 1e-9);
@@ -330,7 +328,7 @@ TEST(PracticeBody, RollsOntoTheFrontWhenACrossedLegStraightens) {
 TEST(PracticeBody, ALiftedLegThatDoesNotCrossDoesNotRoll) {
   Robot robot;
   robot.knock_over(Posture::kLyingOnBack);
-  robot.set_angle(kRHipPitch, 60 * kDeg);
+  robot.set_angle(kRHipPitch, 60 * kRadPerDeg);
   steps(robot, 3);
   robot.set_angle(kRHipPitch, 0);
   steps(robot, 3);
@@ -344,9 +342,9 @@ TEST(PracticeBody, DistanceWalkedCountsMovementNotPlacement) {
   robot.place(5, 0, 0);
   steps(robot, 2);
   EXPECT_NEAR(robot.distance_walked, 0, 1e-12);
-  robot.set_angle(kLAnklePitch, 20 * kDeg);
-  robot.set_angle(kRAnklePitch, 20 * kDeg);
-  robot.step(kDt);
+  robot.set_angle(kLAnklePitch, 20 * kRadPerDeg);
+  robot.set_angle(kRAnklePitch, 20 * kRadPerDeg);
+  robot.step(Match::kCycle);
   EXPECT_NEAR(robot.distance_walked, 0.113974, 1e-5);
 }
 

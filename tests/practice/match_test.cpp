@@ -15,8 +15,6 @@
 namespace practice {
 namespace {
 
-constexpr double kDeg = kPi / 180;
-
 struct CommandCase {
   const char* message;
   int problems;
@@ -226,7 +224,7 @@ TEST_F(PracticeMatch, BeamsPlaceTheRobotInItsOwnHalf) {
     const Robot& robot = match.players()[body].robot;
     EXPECT_NEAR(robot.x(), c.x, 1e-9);
     EXPECT_NEAR(robot.y(), c.y, 1e-9);
-    EXPECT_NEAR(normalize_angle(robot.heading() - c.heading_deg * kDeg), 0, 1e-9);
+    EXPECT_NEAR(normalize_angle(robot.heading() - c.heading_deg * kRadPerDeg), 0, 1e-9);
     EXPECT_TRUE(match.players()[body].beams.back().accepted);
   }
 }
@@ -263,7 +261,7 @@ TEST_F(PracticeMatch, NoiseMovesBeamsByUpToAServersAmount) {
   const Robot& robot = noisy.players()[body].robot;
   EXPECT_LE(std::fabs(robot.x() + 4), 0.05);
   EXPECT_LE(std::fabs(robot.y() - 2), 0.05);
-  EXPECT_LE(std::fabs(robot.heading()), 10 * kDeg + 1e-9);
+  EXPECT_LE(std::fabs(robot.heading()), 10 * kRadPerDeg + 1e-9);
   EXPECT_NE(robot.x(), -4);
 }
 

@@ -8,8 +8,6 @@
 namespace practice {
 namespace {
 
-constexpr double kDeg = kPi / 180;
-
 Scenario parsed(const std::string& json) {
   Scenario s;
   std::string error;
@@ -121,7 +119,7 @@ TEST_F(PracticeScenarioRun, PlacementsOverrideTheBeamsAtTheKickOff) {
   const Robot& robot = match->players()[striker].robot;
   EXPECT_NEAR(robot.x(), -2, 1e-9);
   EXPECT_NEAR(robot.y(), 1, 1e-9);
-  EXPECT_NEAR(robot.heading(), 90 * kDeg, 1e-9);
+  EXPECT_NEAR(robot.heading(), 90 * kRadPerDeg, 1e-9);
   EXPECT_EQ(match->ball().x, 0.6);  // the first kick-off does not move the ball
 }
 

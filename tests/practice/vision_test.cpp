@@ -14,8 +14,6 @@
 namespace practice {
 namespace {
 
-constexpr double kDeg = kPi / 180;
-
 Polar seen_from(const Robot& robot, const char* landmark) {
   for (const Landmark& l : kLandmarks) {
     if (std::string_view(l.name) == landmark) return to_polar(robot.camera(), l.position);
@@ -50,8 +48,8 @@ TEST(PracticeVision, LandmarksAtKnownBearings) {
   for (const BearingCase& c : kBearings) {
     SCOPED_TRACE(c.what);
     Robot robot;
-    robot.set_angle(kHeadYaw, c.head_yaw_deg * kDeg);
-    robot.place(c.x, c.y, c.heading_deg * kDeg);
+    robot.set_angle(kHeadYaw, c.head_yaw_deg * kRadPerDeg);
+    robot.place(c.x, c.y, c.heading_deg * kRadPerDeg);
     const Polar p = seen_from(robot, c.landmark);
     EXPECT_NEAR(p.distance, c.distance, 1e-4);
     EXPECT_NEAR(p.horizontal_deg, c.horizontal, 1e-4);
@@ -62,7 +60,7 @@ TEST(PracticeVision, LandmarksAtKnownBearings) {
 
 TEST(PracticeVision, HeadPitchTurnsTheCameraAboutTheNeck) {
   Robot robot;
-  robot.set_angle(kHeadPitch, -45 * kDeg);  // looking down
+  robot.set_angle(kHeadPitch, -45 * kRadPerDeg);  // looking down
   robot.place(0, 0, 0);
   // The head centre swings 0.065 about the neck, 0.09 above the torso centre.
   const Polar ball = to_polar(robot.camera(), {1, 0, 0.042});
@@ -91,15 +89,15 @@ TEST(PracticeVision, LinesAreClippedToTheViewCone) {
   Vec3 pieces[4];
   ASSERT_EQ(clip_to_view(robot.camera(), {0, -7, 0}, {0, 7, 0}, pieces), 1);
   const Vec3 camera = robot.camera().t;
-  EXPECT_NEAR(pieces[0].y, -3 * std::tan(60 * kDeg), 1e-6);
-  EXPECT_NEAR(pieces[1].y, 3 * std::tan(60 * kDeg), 1e-6);
+  EXPECT_NEAR(pieces[0].y, -3 * std::tan(60 * kRadPerDeg), 1e-6);
+  EXPECT_NEAR(pieces[1].y, 3 * std::tan(60 * kRadPerDeg), 1e-6);
   EXPECT_NEAR(pieces[0].x, 3, 1e-6);
   EXPECT_NEAR(pieces[0].z, -camera.z, 1e-6);
 
   // A line passing under a camera 1 m up leaves the cone at the bottom and comes back.
   const Pose high{Rot{}, {0, 0, 1}};
   ASSERT_EQ(clip_to_view(high, {0.5, -2, 0}, {0.5, 2, 0}, pieces), 2);
-  const double edge = 0.5 * std::tan(60 * kDeg);
+  const double edge = 0.5 * std::tan(60 * kRadPerDeg);
   const double gap = std::sqrt(1.0 / 3 - 0.25);
   EXPECT_NEAR(pieces[0].y, -edge, 1e-6);
   EXPECT_NEAR(pieces[1].y, -gap, 1e-6);

@@ -359,4 +359,19 @@ class ScriptedGame {
   bool walk_ended_ = false;
 };
 
+// The zero-speed commands of all arm and leg joints, as the player stops them.
+inline const std::string kArmsAndLegsStopped =
+    "(lae1 0)(rae1 0)(lae2 0)(rae2 0)(lae3 0)(rae3 0)(lae4 0)(rae4 0)(lle1 0)(rle1 0)(lle2 0)"
+    "(rle2 0)(lle3 0)(rle3 0)(lle4 0)(rle4 0)(lle5 0)(rle5 0)(lle6 0)(rle6 0)";
+
+// What the behaviour appended after the head scan's two commands.
+inline std::string AfterHeadScan(const std::string& answer) {
+  const size_t he2 = answer.find("(he2 ");
+  return he2 == std::string::npos ? answer : answer.substr(answer.find(')', he2) + 1);
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace scenario

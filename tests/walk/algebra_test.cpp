@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "support/angles.h"
 #include "walk/cmat.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using test_angles::kPi;
 
 void ExpectMatrixNear(const Matrix_<double>& m, const double (&rows)[9], double tol = 1e-12) {
   for (int i = 0; i < 3; ++i)

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "support/angles.h"
+
 namespace {
 
-constexpr double kDeg = 3.141592653589793 / 180;
+using test_angles::kDeg;
 
 using Direct = int (*)(const double*, Vector_<double>&, Matrix_<double>&);
 using Inverse = int (*)(Vector_<double>, Matrix_<double>, double*);

@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "support/angles.h"
 #include "walk/leg_kinematics.h"
 #include "walk/walk.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using test_angles::kPi;
 
 class WalkGrid : public testing::Test {
  protected:

@@ -31,28 +31,7 @@
 #include <vector>
 
 #include "agent/nao_behavior.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-
-// Out of line: inlined into a delete, the compiler would pair the standard new with free and
-// warn (-Wmismatched-new-delete).
-__attribute__((noinline)) void Release(void* p) {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Release(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -192,11 +171,11 @@ void BM_Cycle(benchmark::State& state) {
   const Muted muted;
   for (auto _ : state) {
     const std::string& message = player.NextMessage();
-    const long allocations = g_allocations;
+    const long allocations = AllocationCount();
     const auto start = Clock::now();
     std::string answer = agent.Think(message);
     const auto end = Clock::now();
-    times.Add(end - start, g_allocations - allocations, AnswerAllocations(answer));
+    times.Add(end - start, AllocationCount() - allocations, AnswerAllocations(answer));
     benchmark::DoNotOptimize(answer.data());
   }
 }
@@ -216,7 +195,7 @@ void BM_CyclePart(benchmark::State& state, Part part) {
   Clock::time_point at[4];  // the start of each step and the end of the last
   long allocations[4];
   const auto mark = [&](int step) {
-    allocations[step] = g_allocations;
+    allocations[step] = AllocationCount();
     at[step] = Clock::now();
   };
   for (auto _ : state) {

@@ -11,30 +11,9 @@
 #include <new>
 
 #include "motion/walk_request.h"
+#include "support/allocation_counter.h"
 #include "walk/leg_kinematics.h"
 #include "walk/walk.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-
-// Out of line: inlined into a delete, the compiler would pair the standard new with free and
-// warn (-Wmismatched-new-delete).
-__attribute__((noinline)) void Release(void* p) {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Release(p);
-}
 
 namespace {
 
@@ -67,7 +46,7 @@ void WalkSamples(benchmark::State& state, Request request) {
   double left[6], right[6];
   char commands[kLegCommandsCapacity];
   const Vector_<double> up(0, 0, 1);
-  const long allocations_before = g_allocations;
+  const long allocations_before = AllocationCount();
   for (auto _ : state) {
     if (!w.update_walk()) {
       state.PauseTiming();
@@ -90,8 +69,9 @@ void WalkSamples(benchmark::State& state, Request request) {
   }
   // Planning a request rehearses its walk on a copy of the generator, which does not allocate
   // either, so every allocation counted here would be the samples'.
-  state.counters["allocs_per_sample"] = benchmark::Counter(
-      static_cast<double>(g_allocations - allocations_before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_sample"] =
+      benchmark::Counter(static_cast<double>(AllocationCount() - allocations_before),
+                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_WalkSampleForward(benchmark::State& state) {

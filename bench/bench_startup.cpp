@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "agent/nao_behavior.h"
+#include "support/muted.h"
 #include "tests/support/fake_server.h"
 
 namespace {
@@ -46,37 +47,6 @@ std::vector<std::string> Recording() {
   return messages;
 }
 
-// Standard output and error go to /dev/null while it lives: the agent's start-up lines and load
-// reports would bury the table.
-class Muted {
- public:
-  Muted() {
-    Flush();
-    saved_out_ = ::dup(1);
-    saved_err_ = ::dup(2);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    ::close(devnull);
-  }
-  ~Muted() {
-    Flush();
-    ::dup2(saved_out_, 1);
-    ::dup2(saved_err_, 2);
-    ::close(saved_out_);
-    ::close(saved_err_);
-  }
-  Muted(const Muted&) = delete;
-  Muted& operator=(const Muted&) = delete;
-
- private:
-  static void Flush() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-  }
-  int saved_out_, saved_err_;
-};
-
 // The agent reads its motion files, and writes the walk start pose, relative to the working
 // directory.
 void EnterRunDirectory() {
@@ -88,7 +58,7 @@ void EnterRunDirectory() {
 
 void BM_ConstructAndInit(benchmark::State& state) {
   EnterRunDirectory();
-  const Muted muted;
+  const Muted muted(true);
   for (auto _ : state) {
     auto agent = std::make_unique<NaoBehavior>();
     benchmark::DoNotOptimize(agent->Init(2, 0, 0));
@@ -98,7 +68,7 @@ BENCHMARK(BM_ConstructAndInit)->Unit(benchmark::kMillisecond);
 
 void BM_LoadMotions(benchmark::State& state) {
   EnterRunDirectory();
-  const Muted muted;
+  const Muted muted(true);
   auto agent = std::make_unique<NaoBehavior>();
   agent->Init(2, 0, 0);
   for (auto _ : state) agent->LoadMotions();

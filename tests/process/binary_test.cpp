@@ -48,6 +48,23 @@ TEST(Binary, NoServerEndsWithStatusOne) {
   EXPECT_NE(player.err().find("connection failed with: '"), std::string::npos);
 }
 
+// A player started against a server on port 3100, past its scene request and, with
+// `cycles`, past that many answered messages (the first answer is the init message).
+struct Connected {
+  explicit Connected(const std::vector<std::string>& args = {}, int cycles = 0)
+      : player(StartPlayer(args)) {
+    EXPECT_TRUE(server.Accept());
+    EXPECT_TRUE(server.ReadFrame(text));
+    for (int i = 1; i <= cycles; ++i) {
+      server.SendFrame("(time (now " + std::to_string(0.02 * i) + "))");
+      EXPECT_TRUE(server.ReadFrame(text));
+    }
+  }
+  FakeServer server{3100};
+  ChildProcess player;
+  std::string text;
+};
+
 struct Registration {
   std::vector<std::string> args;
   std::string init;
@@ -80,13 +97,8 @@ TEST(Binary, RegistersWithSceneAndInitThenEndsWhenTheServerCloses) {
 }
 
 TEST(Binary, InterruptTakesEffectAfterTheNextAnswer) {
-  FakeServer server(3100);
-  ChildProcess player = StartPlayer({});
-  ASSERT_TRUE(server.Accept());
-  std::string text;
-  ASSERT_TRUE(server.ReadFrame(text));
-  server.SendFrame("(time (now 0.02))");
-  ASSERT_TRUE(server.ReadFrame(text));
+  Connected c({}, 1);
+  auto& [server, player, text] = c;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the player waits in select
   player.Signal(SIGINT);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -98,11 +110,8 @@ TEST(Binary, InterruptTakesEffectAfterTheNextAnswer) {
 }
 
 TEST(Binary, OversizedFrameEndsWithFailure) {
-  FakeServer server(3100);
-  ChildProcess player = StartPlayer({});
-  ASSERT_TRUE(server.Accept());
-  std::string text;
-  ASSERT_TRUE(server.ReadFrame(text));
+  Connected c;
+  auto& [server, player, text] = c;
   server.SendRaw(FakeServer::Prefix(16381));
   EXPECT_EQ(player.Wait(), 1);
   EXPECT_TRUE(EndsWith(player.err(), "message too long; aborting\n")) << player.err();
@@ -110,13 +119,8 @@ TEST(Binary, OversizedFrameEndsWithFailure) {
 }
 
 TEST(Binary, ResetConnectionEndsInOrderWithoutSpinning) {
-  FakeServer server(3100);
-  ChildProcess player = StartPlayer({});
-  ASSERT_TRUE(server.Accept());
-  std::string text;
-  ASSERT_TRUE(server.ReadFrame(text));
-  server.SendFrame("(time (now 0.02))");
-  ASSERT_TRUE(server.ReadFrame(text));
+  Connected c({}, 1);
+  auto& [server, player, text] = c;
   server.ResetClient();
   EXPECT_EQ(player.Wait(2000), 0);
   EXPECT_NE(player.err().find("connection lost: "), std::string::npos) << player.err();

@@ -117,6 +117,7 @@ void Server::play_cycle(Clock::time_point first_cycle) {
   apply_answers();
   for (int body : scenario_.apply_due(match_)) close_body(body, "closed by the scenario");
   match_.step();
+  if (options_.after_cycle) options_.after_cycle(match_);
   remove_closed();
 }
 

@@ -71,8 +71,9 @@ bool ReplayWriter::open(const std::string& path) {
 
 void ReplayWriter::record(const Match& match) {
   if (!file_) return;
-  note_events(match);
-  if ((match.cycle() - 1) % kCyclesPerFrame == 0) write_frame(match);
+  // A cycle with an event gets a frame too, so that the event can be seen at its time.
+  const bool eventful = note_events(match);
+  if (eventful || (match.cycle() - 1) % kCyclesPerFrame == 0) write_frame(match);
 }
 
 void ReplayWriter::write_frame(const Match& match) {
@@ -115,7 +116,9 @@ void ReplayWriter::write_frame(const Match& match) {
   std::fputs(line_.c_str(), file_);
 }
 
-void ReplayWriter::note_events(const Match& match) {
+bool ReplayWriter::note_events(const Match& match) {
+  const size_t length_before = events_.size();
+  const bool mode_changed = match.referee().mode() != last_mode_;
   const double now = match.time();
   const Referee& referee = match.referee();
   const PlayMode mode = referee.mode();
@@ -146,6 +149,7 @@ void ReplayWriter::note_events(const Match& match) {
     }
     seen = {r.falls, r.getups, p.beams.size()};
   }
+  return mode_changed || events_.size() != length_before;
 }
 
 void ReplayWriter::add_event(double time, const char* type, const std::string& fields) {

@@ -21,7 +21,8 @@ class ReplayWriter {
 
   // Opens the file and writes the head of the document; false when it cannot be created.
   bool open(const std::string& path);
-  // Called after every cycle: notes the events of the cycle and, every third cycle, a frame.
+  // Called after every cycle: notes the events of the cycle and writes a frame every third
+  // cycle and in every cycle with an event or a new play mode.
   void record(const Match& match);
   // Writes the team names and the events and closes the file; false when writing failed.
   bool finish(const Match& match);
@@ -32,7 +33,8 @@ class ReplayWriter {
     size_t beams = 0;
   };
   void write_frame(const Match& match);
-  void note_events(const Match& match);
+  // True when the cycle had an event or changed the play mode.
+  bool note_events(const Match& match);
   // `fields`: the event's members after its time and type, as JSON text.
   void add_event(double time, const char* type, const std::string& fields);
 

@@ -113,6 +113,13 @@
       return low;
     }
 
+    // The first frame at or after t (the last one after the end).
+    frameAtOrAfter(t) {
+      const index = this.frameIndex(t);
+      const frame = this.frames[index];
+      return frame.t >= t - 1e-9 ? frame : this.frames[Math.min(index + 1, this.frames.length - 1)];
+    }
+
     // The match at time t: the frame before it, with the positions moved on towards the next.
     at(t) {
       const index = this.frameIndex(t);

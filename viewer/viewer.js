@@ -205,11 +205,12 @@
     }
   }
 
-  // Jumps to the next event of one of the types; false when there is none.
+  // Jumps to the next event of one of the types, to the first frame that shows it; false when
+  // there is none.
   function jumpTo(types) {
     const event = replay && replay.nextEvent(time, types);
     if (!event) return false;
-    seek(event.t);
+    seek(replay.frameAtOrAfter(event.t).t);
     return true;
   }
 

@@ -118,6 +118,7 @@
       context.strokeStyle = LYING;
       context.stroke();
     }
+    context.lineJoin = "round";
     context.font = `bold ${Math.round(size * 1.1)}px sans-serif`;
     context.textAlign = "left";
     context.textBaseline = "bottom";

@@ -215,12 +215,28 @@
     return true;
   }
 
+  // A tick under the scrubber for each goal and fall.
+  function markEvents() {
+    const marks = $("marks");
+    marks.replaceChildren();
+    const span = replay.end - replay.start;
+    for (const event of replay.events) {
+      if (span <= 0 || (event.type !== "goal" && event.type !== "fall")) continue;
+      const mark = document.createElement("span");
+      mark.className = `mark ${event.type}`;
+      mark.style.left = `${(100 * (event.t - replay.start)) / span}%`;
+      mark.title = `${event.type} ${event.team || ""} ${event.unum || ""} at ${event.t.toFixed(2)} s`;
+      marks.appendChild(mark);
+    }
+  }
+
   function show(text, name) {
     try {
       replay = Replay.parse(text);
     } catch (error) {
       replay = null;
       playing = false;
+      $("marks").replaceChildren();
       showMessage(`${name}: ${error.message}`);
       draw();
       return false;
@@ -231,6 +247,7 @@
     document.title = `${replay.teams.left || "left"} – ${replay.teams.right || "right"} · vandrel replay`;
     scrubber.min = replay.start;
     scrubber.max = replay.end;
+    markEvents();
     playing = false;
     time = replay.start;
     draw();

@@ -60,7 +60,8 @@ std::string JsonLine(const Scene& scene, bool with_environment) {
                       {"tilt", Rounded(robot.tilt_deg, 100)}});
   }
   line["robots"] = std::move(robots);
-  return line.dump();
+  // Names come from the server as bytes: invalid UTF-8 is replaced rather than thrown on.
+  return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace monitor

@@ -279,4 +279,16 @@ TEST(MonitorJson, LineCarriesTheDocumentedFields) {
   EXPECT_EQ(later.rfind("{\"time\":12.5,\"half\":0,\"play_mode\":\"PlayOn\",", 0), 0u) << later;
 }
 
+TEST(MonitorJson, NamesThatAreNotUtf8AreReplacedNotThrownOn) {
+  Scene scene;
+  ApplyOk(scene, "((play_modes Play\xffOn)(play_mode 0)(team_left K\xc3))(RSG 0 1)()");
+  std::string line;
+  ASSERT_NO_THROW(line = monitor::JsonLine(scene, true));
+  const auto parsed = nlohmann::json::parse(line);
+  EXPECT_EQ(parsed["play_mode"], "Play\xef\xbf\xbdOn");
+  EXPECT_EQ(parsed["teams"][0], "K\xef\xbf\xbd");
+  EXPECT_TRUE(parsed["robots"].empty());
+  EXPECT_TRUE(parsed["ball"].is_null());
+}
+
 }  // namespace

@@ -79,8 +79,10 @@ bool IsPort(const std::string& text, int* port) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
   }
-  *port = std::stoi(text);
-  return *port >= 1 && *port <= 65535;
+  const int read = std::stoi(text);
+  if (read < 1 || read > 65535) return false;
+  *port = read;
+  return true;
 }
 
 bool IsTeamName(const std::string& text) {

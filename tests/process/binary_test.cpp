@@ -1,5 +1,5 @@
-// The built player binary as a user starts it. It always connects to port 3100, so this test
-// binary holds the port-3100 resource lock in CTest.
+// The built player binary as a user starts it. It connects to port 3100 unless told otherwise, so
+// this test binary holds the port-3100 resource lock in CTest.
 #include <gtest/gtest.h>
 #include <signal.h>
 

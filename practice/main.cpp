@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
   ReplayWriter replay;
   if (!command_line.replay_path.empty()) {
-    if (!replay.open(command_line.replay_path)) {
+    if (!replay.open(command_line.replay_path, options.field)) {
       std::cerr << "vandrel-practice: cannot write " << command_line.replay_path << '\n';
       return 1;
     }

@@ -53,19 +53,25 @@ ReplayWriter::~ReplayWriter() {
   if (file_) std::fclose(file_);
 }
 
-bool ReplayWriter::open(const std::string& path) {
+bool ReplayWriter::open(const std::string& path, const FieldSize& size) {
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) return false;
-  const nlohmann::json field = {{"length", 2 * kHalfLength},
-                                {"width", 2 * kHalfWidth},
-                                {"goal_width", 2 * kGoalHalfWidth},
-                                {"goal_depth", kGoalDepth},
-                                {"penalty_length", kPenaltyAreaLength},
-                                {"penalty_width", 2 * kPenaltyAreaHalfWidth},
-                                {"centre_circle", kCentreCircleRadius}};
-  std::fprintf(file_, "{\"replay\":\"vandrel\",\"version\":1,\"source\":\"practice\",\"field\":%s,",
-               field.dump().c_str());
-  std::fputs("\"frames\":[", file_);
+  std::string head = "{\"replay\":\"vandrel\",\"version\":1,\"source\":\"practice\",\"field\":";
+  const std::pair<const char*, double> field[] = {{"length", size.length},
+                                                  {"width", size.width},
+                                                  {"goal_width", size.goal_width},
+                                                  {"goal_depth", kGoalDepth},
+                                                  {"penalty_length", kPenaltyAreaLength},
+                                                  {"penalty_width", 2 * kPenaltyAreaHalfWidth},
+                                                  {"centre_circle", kCentreCircleRadius}};
+  for (const auto& [name, value] : field) {
+    head += head.back() == ':' ? "{\"" : ",\"";
+    head += name;
+    head += "\":";
+    append_compact(head, value, 3);  // the sizes are floats: 2.1 stays 2.1
+  }
+  head += "},\"frames\":[";
+  std::fputs(head.c_str(), file_);
   return true;
 }
 

@@ -20,7 +20,7 @@ class ReplayWriter {
   ReplayWriter& operator=(const ReplayWriter&) = delete;
 
   // Opens the file and writes the head of the document; false when it cannot be created.
-  bool open(const std::string& path);
+  bool open(const std::string& path, const FieldSize& size);
   // Called after every cycle: notes the events of the cycle and writes a frame every third
   // cycle and in every cycle with an event or a new play mode.
   void record(const Match& match);

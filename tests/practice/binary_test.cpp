@@ -34,8 +34,8 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: vandrel-practice"), std::string::npos);
   const std::vector<std::string> kBad[] = {
-      {"--bogus"},      {"--port=abc"}, {"--port", "70000"}, {"--duration=0"},
-      {"--players=23"}, {"--noise=1"},  {"--seed"},
+      {"--bogus"},   {"--port=abc"}, {"--port", "70000"}, {"--duration=0"},     {"--players=23"},
+      {"--noise=1"}, {"--seed"},     {"--field=30"},      {"--field=30x20x25"},
   };
   for (const auto& args : kBad) {
     const Outcome bad = run_practice(args);
@@ -57,8 +57,9 @@ TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   const std::string trace = testing::TempDir() + "practice_trace.csv";
   const std::string svg = testing::TempDir() + "practice_field.svg";
   const std::string replay = testing::TempDir() + "practice_replay.json";
-  const Outcome run = run_practice({"--port=0", "--players=0", "--duration=0.5", "--trace", trace,
-                                    "--svg", svg, "--replay=" + replay});
+  const Outcome run =
+      run_practice({"--port=0", "--players=0", "--duration=0.5", "--field=30x20x2.1", "--trace",
+                    trace, "--svg", svg, "--replay=" + replay});
   ASSERT_EQ(run.status, 0) << run.err;
   // The chosen port, in one line, for tests that start the server on an ephemeral port.
   const std::string announce = "practice: listening on 127.0.0.1:";
@@ -76,6 +77,7 @@ TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   EXPECT_EQ(summary["cycles"], 25);
   EXPECT_EQ(summary["duration"], 0.5);
   EXPECT_EQ(summary["stop"], "time");
+  EXPECT_EQ(summary["field"], "30x20x2.1");
   EXPECT_EQ(summary["score"]["left"], 0);
   EXPECT_TRUE(summary["players"].empty());
 
@@ -83,7 +85,11 @@ TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   EXPECT_EQ(csv.rfind("time,mode,ball_x,ball_y\n0.02,BeforeKickOff,0.000,0.000\n", 0), 0u) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 26);
   EXPECT_EQ(read_file(svg).rfind("<svg ", 0), 0u);
-  const nlohmann::json frames = nlohmann::json::parse(read_file(replay))["frames"];
+  const nlohmann::json file = nlohmann::json::parse(read_file(replay));
+  EXPECT_EQ(file["field"]["length"], 30);
+  EXPECT_EQ(file["field"]["width"], 20);
+  EXPECT_EQ(file["field"]["goal_width"], 2.1);
+  const nlohmann::json& frames = file["frames"];
   ASSERT_EQ(frames.size(), 9u);  // cycles 1, 4, ... 25
   EXPECT_EQ(frames.back(), nlohmann::json::parse(R"([0.5,0,"BeforeKickOff",0,0,0,0,[]])"));
 }

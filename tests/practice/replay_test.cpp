@@ -38,7 +38,7 @@ TEST(PracticeReplay, FramesAndEventsTellTheMatch) {
   CommandReader reader;
   const std::string path = testing::TempDir() + "practice_replay_test.json";
   ReplayWriter replay;
-  ASSERT_TRUE(replay.open(path));
+  ASSERT_TRUE(replay.open(path, settings.field));
   auto step = [&](int cycles) {
     for (int i = 0; i < cycles; ++i) {
       match.step();
@@ -93,7 +93,7 @@ TEST(PracticeReplay, FramesAndEventsTellTheMatch) {
 
 TEST(PracticeReplay, AFileThatCannotBeCreatedIsRefused) {
   ReplayWriter replay;
-  EXPECT_FALSE(replay.open("/nonexistent/replay.json"));
+  EXPECT_FALSE(replay.open("/nonexistent/replay.json", FieldSize{}));
   Match match(MatchSettings{});
   replay.record(match);  // harmless
   EXPECT_FALSE(replay.finish(match));

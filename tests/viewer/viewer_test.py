@@ -29,7 +29,7 @@ except ImportError as error:
     IMPORT_ERROR = str(error)
 
 PRACTICE = "practice-match.json"  # tests/viewer/data/practice-scenario.json, 40 s, eleven players
-REAL = "real-match.json"          # the monitor sample, recorded from a real server
+REAL = "real-match.json"          # scripts/record-real on a real server, 32 s, eleven players
 BLUE = (0x1E, 0x88, 0xE5)
 GRASS = (0x2E, 0x7D, 0x32)
 
@@ -50,7 +50,10 @@ def close_to(colour, expected, tolerance=40):
 class ReplayPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.files = {name: json.load(open(os.path.join(DATA_DIR, name))) for name in (PRACTICE, REAL) if os.path.exists(os.path.join(DATA_DIR, name))}
+        cls.files = {}
+        for name in (PRACTICE, REAL):
+            with open(os.path.join(DATA_DIR, name)) as file:
+                cls.files[name] = json.load(file)
         cls.server = subprocess.Popen(
             [sys.executable, os.path.join(VIEWER_DIR, "serve.py")]
             + [os.path.join(DATA_DIR, name) for name in cls.files],
@@ -305,6 +308,13 @@ class ReplayPage(unittest.TestCase):
         state = self.open_replay(REAL)
         data = self.files[REAL]
         self.assertEqual(state["field"]["length"], data["field"]["length"])
+        self.assertEqual(state["mode"], "BeforeKickOff")
+        # Number 6 fell soon after the kick-off and stayed down.
+        self.browser.find_element(By.ID, "next-fall").click()
+        state = self.state()
+        self.assertAlmostEqual(state["time"], 11.2, places=6)
+        self.assertTrue(self.robot(state, "left", 6)["lying"])
+        self.assertFalse(self.robot(state, "left", 5)["lying"])
         last = data["frames"][-1]
         state = self.seek(last[0])
         self.assertEqual(state["mode"], last[2])

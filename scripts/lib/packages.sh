@@ -1,12 +1,8 @@
 # Sourced by the scripts: installs the Debian packages a command needs and the machine lacks
 # (with apt-get when run as root), otherwise prints the one line to run and stops.
 need_packages() {
-  local missing=()
-  for package in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$package")
-    fi
-  done
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "installing ${missing[*]}"
@@ -21,12 +17,8 @@ need_packages() {
 # Like need_packages, but a machine that cannot install them (no root, no package source) only
 # gets a line saying so, and the caller goes on without them.
 want_packages() {
-  local missing=()
-  for package in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$package")
-    fi
-  done
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "installing ${missing[*]}"
@@ -37,6 +29,16 @@ want_packages() {
   fi
   echo "cannot install ${missing[*]}: the tests that need them will be skipped" >&2
   return 1
+}
+
+# The packages among the arguments that are not installed, one a line.
+missing_packages() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$package"
+    fi
+  done
 }
 
 # What building the player, its tests, benchmarks and the practice server takes.

@@ -281,7 +281,8 @@
   $("next-fall").addEventListener("click", () => jumpTo(["fall"]));
   window.addEventListener("resize", draw);
   window.addEventListener("keydown", (e) => {
-    if (e.target instanceof HTMLInputElement && e.target.type === "file") return;
+    // A focused control handles its own keys (a button clicks on space, the scrubber steps).
+    if (e.target instanceof HTMLInputElement || e.target instanceof HTMLButtonElement) return;
     if (e.key === " ") {
       e.preventDefault();
       playing ? pause() : play();

@@ -2,8 +2,9 @@
 """The replay page in a real browser: headless Chromium loads it with recorded replays, seeks,
 plays, and the tests read what it shows through window.viewer and a screenshot.
 
-usage: viewer_test.py VIEWER_DIR DATA_DIR. Exits with 77 (skipped) when Chromium, its driver or
-Selenium is missing.
+usage: viewer_test.py SOURCE_DIR (the page is served by its scripts/view, the replays come from
+tests/viewer/data). Exits with 77 (skipped) when Chromium, its driver, Selenium or PIL is
+missing.
 """
 import io
 import json
@@ -16,7 +17,7 @@ import time
 import unittest
 
 SKIPPED = 77
-VIEWER_DIR = DATA_DIR = None
+SOURCE_DIR = DATA_DIR = None
 
 try:
     from PIL import Image
@@ -55,13 +56,13 @@ class ReplayPage(unittest.TestCase):
             with open(os.path.join(DATA_DIR, name)) as file:
                 cls.files[name] = json.load(file)
         cls.server = subprocess.Popen(
-            [sys.executable, os.path.join(VIEWER_DIR, "serve.py")]
+            [os.path.join(SOURCE_DIR, "scripts", "view")]
             + [os.path.join(DATA_DIR, name) for name in cls.files],
             stdout=subprocess.PIPE, text=True)
         line = cls.server.stdout.readline()
         if not line.startswith("viewer: "):
             cls.server.kill()
-            raise RuntimeError("serve.py did not print its address: " + line)
+            raise RuntimeError("scripts/view did not print its address: " + line)
         cls.base = line.split(" ", 1)[1].strip().split("?", 1)[0]
         cls.profile = tempfile.mkdtemp(prefix="viewer-test-")
         options = Options()
@@ -263,6 +264,14 @@ class ReplayPage(unittest.TestCase):
         state = self.wait_for(lambda s: not s["playing"])
         self.assertAlmostEqual(state["time"], 39.98, places=6)
 
+    def test_the_page_loads_nothing_from_elsewhere(self):
+        self.open_replay(PRACTICE)
+        loaded = self.browser.execute_script(
+            "return performance.getEntriesByType('resource').map((e) => e.name)")
+        self.assertTrue(loaded, "the page's own files are listed")
+        origin = self.base.rstrip("/")
+        self.assertEqual([url for url in loaded if not url.startswith(origin + "/")], [])
+
     def test_the_scrubber_moves_the_time(self):
         self.open_replay(PRACTICE)
         self.browser.execute_script(
@@ -326,8 +335,9 @@ class ReplayPage(unittest.TestCase):
 
 
 def main():
-    global VIEWER_DIR, DATA_DIR
-    VIEWER_DIR, DATA_DIR = (os.path.abspath(path) for path in sys.argv[1:3])
+    global SOURCE_DIR, DATA_DIR
+    SOURCE_DIR = os.path.abspath(sys.argv[1])
+    DATA_DIR = os.path.join(SOURCE_DIR, "tests", "viewer", "data")
     missing = [name for name in ("chromium", "chromedriver") if not shutil.which(name)]
     if webdriver is None:
         missing.append(f"python3-selenium or python3-pil ({IMPORT_ERROR})")

@@ -6,12 +6,14 @@ usage: record_real_test.py SOURCE_DIR VANDREL_MONITOR
 import io
 import json
 import os
+import signal
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 SOURCE_DIR = MONITOR = None
@@ -121,12 +123,22 @@ class ReplayFromMonitor(unittest.TestCase):
                 self.assertEqual(replay["duration"], 0.04)
 
 
-class FakeMonitorPort:
-    """A monitor port on loopback that sends the given frames to one client and closes."""
+def sample_frames():
+    with open(os.path.join(SOURCE_DIR, "tests", "monitor", "data", "monitor-sample.txt")) as f:
+        return [line.rstrip("\n") for line in f if line.strip()]
 
-    def __init__(self, frames):
+
+class FakeMonitorPort:
+    """A monitor port on loopback that sends the given frames to one client, then closes, or
+    with `hold` keeps the connection open until `release`."""
+
+    def __init__(self, frames, hold=False):
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.port = self.listener.getsockname()[1]
+        self.sent = threading.Event()
+        self.released = threading.Event()
+        if not hold:
+            self.released.set()
         self.thread = threading.Thread(target=self.serve, args=(frames,), daemon=True)
         self.thread.start()
 
@@ -136,21 +148,27 @@ class FakeMonitorPort:
             for frame in frames:
                 data = frame.encode()
                 client.sendall(struct.pack(">I", len(data)) + data)
+            self.sent.set()
+            self.released.wait()
         self.listener.close()
+
+    def release(self):
+        self.released.set()
+        self.thread.join()
 
 
 class RecordReal(unittest.TestCase):
+    def command(self, port, path):
+        return [os.path.join(SOURCE_DIR, "scripts", "record-real"), "127.0.0.1",
+                f"--monitor-port={port}", path]
+
     def record(self, port, path):
-        return subprocess.run(
-            [os.path.join(SOURCE_DIR, "scripts", "record-real"), "127.0.0.1",
-             f"--monitor-port={port}", path],
-            env={**os.environ, "VANDREL_MONITOR": MONITOR}, stdin=subprocess.DEVNULL,
-            capture_output=True, text=True, timeout=60)
+        return subprocess.run(self.command(port, path),
+                              env={**os.environ, "VANDREL_MONITOR": MONITOR},
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
 
     def test_records_the_sample_stream_of_a_real_server(self):
-        with open(os.path.join(SOURCE_DIR, "tests", "monitor", "data", "monitor-sample.txt")) as f:
-            frames = [line.rstrip("\n") for line in f if line.strip()]
-        server = FakeMonitorPort(frames)
+        server = FakeMonitorPort(sample_frames())
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "real.json")
             run = self.record(server.port, path)
@@ -169,6 +187,29 @@ class RecordReal(unittest.TestCase):
         self.assertEqual(robot[:2], ["l", 2])
         self.assertGreater(robot[2], first[7][0][2] + 0.5)
         self.assertGreater(last[5], 1)
+
+    def test_ctrl_c_completes_the_file(self):
+        server = FakeMonitorPort(sample_frames(), hold=True)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "real.json")
+            # Its own process group, which gets the SIGINT as a terminal's Ctrl-C would send it.
+            recorder = subprocess.Popen(self.command(server.port, path),
+                                        env={**os.environ, "VANDREL_MONITOR": MONITOR},
+                                        stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        text=True, start_new_session=True)
+            try:
+                self.assertTrue(server.sent.wait(20))
+                time.sleep(1)  # for the frames to pass through both processes
+                os.killpg(recorder.pid, signal.SIGINT)
+                _, err = recorder.communicate(timeout=20)
+            finally:
+                server.release()
+                if recorder.poll() is None:
+                    recorder.kill()
+            self.assertEqual(recorder.returncode, 0, err)
+            self.assertIn("21 monitor frames", err)
+            with open(path) as f:
+                self.assertEqual(json.load(f)["frames"][-1][1], 4.64)
 
     def test_no_server_leaves_no_file(self):
         with socket.create_server(("127.0.0.1", 0)) as taken:

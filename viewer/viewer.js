@@ -21,6 +21,7 @@
   let playing = false;
   let speed = 1;
   let lastTick = null;
+  let frameRequest = 0;  // the pending animation frame while playing
   let drawn = null;  // what the last draw showed
   let view = null;   // field to canvas
 
@@ -182,7 +183,7 @@
       playing = false;
     }
     draw();
-    if (playing) requestAnimationFrame(tick);
+    if (playing) frameRequest = requestAnimationFrame(tick);
   }
 
   function play() {
@@ -190,12 +191,13 @@
     if (time >= replay.end) time = replay.start;
     playing = true;
     lastTick = null;
-    requestAnimationFrame(tick);
+    frameRequest = requestAnimationFrame(tick);
     draw();
   }
 
   function pause() {
     playing = false;
+    cancelAnimationFrame(frameRequest);
     draw();
   }
 
@@ -235,10 +237,9 @@
       replay = Replay.parse(text);
     } catch (error) {
       replay = null;
-      playing = false;
       $("marks").replaceChildren();
       showMessage(`${name}: ${error.message}`);
-      draw();
+      pause();
       return false;
     }
     showMessage("");
@@ -248,9 +249,8 @@
     scrubber.min = replay.start;
     scrubber.max = replay.end;
     markEvents();
-    playing = false;
     time = replay.start;
-    draw();
+    pause();
     return true;
   }
 

@@ -3,6 +3,7 @@
 // `window.viewer.state`, for the tests and for anyone curious in the console.
 (function () {
   const COLOURS = { left: "#1e88e5", right: "#e53935" };
+  const LABELS = { left: "#bbdefb", right: "#ffcdd2" };  // numbers, light enough on the grass
   const GRASS = "#2e7d32";
   const LINE = "#ffffff";
   const GOAL = "#ffeb3b";
@@ -94,9 +95,13 @@
     context.stroke();
   }
 
-  // An arrow pointing where the robot faces, its number beside it; a ring round a lying one.
+  function robotSize() {
+    return Math.max(9, 0.35 * view.scale);
+  }
+
+  // An arrow pointing where the robot faces; a ring round a lying one.
   function drawRobot(robot) {
-    const size = Math.max(9, 0.35 * view.scale);
+    const size = robotSize();
     const px = view.x(robot.x);
     const py = view.y(robot.y);
     const a = (-robot.heading * Math.PI) / 180;  // the canvas's y points down
@@ -119,17 +124,36 @@
       context.strokeStyle = LYING;
       context.stroke();
     }
+    return { px, py };
+  }
+
+  // Each robot's number beside its arrow, on the first side where it covers no other number.
+  function drawLabels(robots) {
+    const size = robotSize();
     context.lineJoin = "round";
     context.font = `bold ${Math.round(size * 1.1)}px sans-serif`;
     context.textAlign = "left";
-    context.textBaseline = "bottom";
+    context.textBaseline = "top";
     context.lineWidth = 3;
     context.strokeStyle = "#000";
-    const label = String(robot.unum);
-    context.strokeText(label, px + size * 0.8, py - size * 0.6);
-    context.fillStyle = "#fff";
-    context.fillText(label, px + size * 0.8, py - size * 0.6);
-    return { px, py };
+    const height = size * 1.1;
+    const placed = [];
+    const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    for (const robot of robots) {
+      const label = String(robot.unum);
+      const w = context.measureText(label).width;
+      const spots = [
+        { x: robot.px + size * 0.8, y: robot.py - size * 0.6 - height },
+        { x: robot.px - size * 0.8 - w, y: robot.py - size * 0.6 - height },
+        { x: robot.px + size * 0.8, y: robot.py + size * 0.6 },
+        { x: robot.px - size * 0.8 - w, y: robot.py + size * 0.6 },
+      ].map((spot) => Object.assign(spot, { w, h: height }));
+      const spot = spots.find((s) => !placed.some((p) => overlaps(s, p))) || spots[0];
+      placed.push(spot);
+      context.strokeText(label, spot.x, spot.y);
+      context.fillStyle = LABELS[robot.team];
+      context.fillText(label, spot.x, spot.y);
+    }
   }
 
   function formatTime(seconds) {
@@ -149,6 +173,7 @@
     const now = replay.at(time);
     drawBall(now.ball);
     const robots = now.robots.map((r) => Object.assign(r, drawRobot(r)));
+    drawLabels(robots);
     now.ball.px = view.x(now.ball.x);
     now.ball.py = view.y(now.ball.y);
     drawn = Object.assign(now, { robots });

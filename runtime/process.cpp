@@ -14,6 +14,7 @@
 int player_number = 2;
 int llc_player_number = 0;
 int side_number = 0;
+FieldSize gField;
 volatile std::sig_atomic_t gLoop = 1;
 
 void handler(int sig) {
@@ -66,6 +67,14 @@ void ReadOptions(int argc, char** argv) {
     const char* value = nullptr;
     if (arg == "--help") {
       HelpAndExit();
+    } else if (arg.rfind("--field", 0) == 0) {
+      const std::string text = arg.size() > 8 ? arg.substr(8) : std::string();
+      if (arg.size() < 8 || arg[7] != '=' || !ParseFieldSize(text, gField)) {
+        std::cerr << "vandrel: bad --field value '" << text
+                  << "': expected LENGTHxWIDTH[xGOALWIDTH] in metres, such as 30x20x2.1"
+                  << std::endl;
+        std::exit(1);
+      }
     } else if (ReadValueOption(arg, "--host", &value)) {
       gHost = value;
     } else if (ReadValueOption(arg, "--num", &value)) {
@@ -80,6 +89,7 @@ void ReadOptions(int argc, char** argv) {
 
 void Run() {
   auto agent = std::make_unique<NaoBehavior>();
+  agent->SetField(gField);
   PutMessage(agent->Init(player_number, llc_player_number, side_number));
   std::string message;
   while (gLoop) {

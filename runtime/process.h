@@ -3,9 +3,12 @@
 
 #include <csignal>
 
+#include "world/field.h"
+
 extern int player_number;
 extern int llc_player_number;
 extern int side_number;
+extern FieldSize gField;  // --field, the field the server plays on
 extern volatile std::sig_atomic_t gLoop;
 
 void handler(int sig);

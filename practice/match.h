@@ -21,6 +21,7 @@ struct MatchSettings {
   unsigned seed = 1;
   bool record = false;  // keep a sample of every cycle for the trace and the picture
   FieldSize field;
+  Team first_kickoff = Team::kLeft;  // the side that kicks off the half
 };
 
 // The first beam a player sends in each play mode it beams in (players repeat their beam in

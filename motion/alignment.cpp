@@ -39,7 +39,7 @@ bool NaoBehavior::IsAlignForRotateAndShoot() {
   const Point_t d{goal_x, -w};
   Point_t p{0, 0};
   if (SegSegInt(a, b, c, d, p) == '0') return false;
-  // Towards the side of the goal's middle the ray crosses, in the robot's own left and right.
+  // To the side of the goal's middle where the ray crosses, as the robot's own left or right.
   align_side_step = p.y * OwnSideSign() < 0 ? -kSideStep : kSideStep;
   return true;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <string>
 
 #include "agent/nao_behavior.h"
 #include "world/angles.h"

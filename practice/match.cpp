@@ -163,6 +163,10 @@ void Match::beam(Player& player, const Commands& commands) {
   player.robot.place(x, y, normalize_angle(heading));
 }
 
+void Match::start_clock() {
+  noise_ = VisionNoise(settings_.noise, settings_.seed);
+}
+
 void Match::step() {
   for (Player& player : players_) {
     if (player.present) player.robot.step(kCycle);

@@ -122,7 +122,8 @@ struct MatchSetup {
   // A second team, started once the first has registered, so that it plays on the right.
   std::vector<int> right_numbers = {};
   std::string field = "";  // "LxWxG" for the server and every player, when not the default
-  bool noise = true;       // the server's vision and beam noise, as on a real server
+  std::string first_kickoff = "left";  // the side that kicks off the half
+  bool noise = true;                   // the server's vision and beam noise, as on a real server
   unsigned seed = 1;
   // When set, the server is killed this many wall seconds after every player has registered.
   double kill_server_after = 0;
@@ -203,6 +204,7 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   server_args.push_back("--players=" +
                         std::to_string(setup.numbers.size() + setup.right_numbers.size()));
   if (!setup.field.empty()) server_args.push_back("--field=" + setup.field);
+  server_args.push_back("--first-kickoff=" + setup.first_kickoff);
   server_args.push_back("--trace=" + trace_path);
   if (setup.noise) server_args.push_back("--noise");
   server_args.push_back("--seed=" + std::to_string(setup.seed));

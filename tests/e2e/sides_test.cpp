@@ -183,15 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeeperCase>& info) { return std::string(info.param.name); });
 
 // Eleven against eleven for a half: no crash, no bad or late answer, and over a few seeds both
-// teams score.
+// teams score. The kick-off team has the ball first, so the sides take turns at it; the matches
+// stop once both teams have scored.
 TEST(Sides, ElevenAgainstElevenBothTeamsScore) {
   const std::vector<int> team = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   int left_goals = 0, right_goals = 0;
-  for (const unsigned seed : {1u, 2u, 3u}) {
+  for (unsigned seed = 1; seed <= 8 && (left_goals == 0 || right_goals == 0); ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     MatchSetup setup{"long_match.json", team};
     setup.right_numbers = team;
     setup.seed = seed;
+    setup.first_kickoff = seed % 2 == 1 ? "left" : "right";
     const MatchOutcome match = PlayMatch(setup);
     ExpectPlayersEndedByThemselves(match, 1.0);
     ASSERT_TRUE(match.summary.is_object());

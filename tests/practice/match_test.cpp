@@ -289,7 +289,9 @@ TEST(PracticeNoise, TheMatchDoesNotDependOnTheOrderPlayersConnectedIn) {
     if (order == 1) match.init(a, 2, "Other");
     const int b = match.add_body();
     match.write_perceptors(b, text);
-    if (order == 1) EXPECT_NE(text.find("(P (team Other)"), std::string::npos) << text;
+    if (order == 1) {
+      EXPECT_NE(text.find("(P (team Other)"), std::string::npos) << text;
+    }
     if (order == 0) match.init(a, 2, "Other");
     match.init(b, 3, "Korvale");
     match.start_clock();

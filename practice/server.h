@@ -32,6 +32,7 @@ struct ServerOptions {
   double registration_wait = 30;  // … or after this many wall seconds with at least one
   bool record = false;            // keep every cycle for a trace or a picture
   FieldSize field;
+  Team first_kickoff = Team::kLeft;
   std::function<void(const Match&)> after_cycle;  // sees the match after every cycle
 };
 

@@ -15,6 +15,7 @@ import json
 import math
 import os
 import sys
+import textwrap
 import warnings
 from typing import Dict, List, Optional
 
@@ -249,6 +250,7 @@ def draw(series: dict, path: str) -> None:
 
     matplotlib.use("Agg")
     from matplotlib import pyplot
+    from matplotlib.ticker import MaxNLocator
 
     records = series["matches"]
     numbers = [r["match"] for r in records]
@@ -261,6 +263,8 @@ def draw(series: dict, path: str) -> None:
     goals.bar([n + width / 2 for n in numbers], [r["goals_against"] for r in records], width,
               label="against (B)", color="tab:red")
     goals.set(title="Goals per match", xlabel="match", ylabel="goals")
+    goals.xaxis.set_major_locator(MaxNLocator(integer=True))
+    goals.yaxis.set_major_locator(MaxNLocator(integer=True))
     goals.legend()
 
     s = series["summary"]
@@ -271,9 +275,11 @@ def draw(series: dict, path: str) -> None:
     differences.axvline(interval["mean"], color="black", label=f"mean {interval['mean']:+.2f}")
     if interval["low"] is not None:
         differences.axvspan(interval["low"], interval["high"], color="tab:orange", alpha=0.3,
-                            label="95 % CI")
+                            label="95 % CI", zorder=0)
     differences.set(title=f"Goal difference A-B: won {s['wins']}, drawn {s['draws']}, "
                     f"lost {s['losses']}", xlabel="goals", ylabel="matches")
+    differences.xaxis.set_major_locator(MaxNLocator(integer=True))
+    differences.yaxis.set_major_locator(MaxNLocator(integer=True))
     differences.legend()
 
     for entrant, colour in zip(ENTRANTS, ("tab:blue", "tab:red")):
@@ -281,7 +287,9 @@ def draw(series: dict, path: str) -> None:
         first.scatter([r["match"] for r in scored], [r["first_goal"]["game_time"] for r in scored],
                       color=colour, label=f"by {entrant}")
     first.set(title=f"Time to the first goal ({s['first_goal']['matches_with_goals']} of "
-              f"{s['matches']} matches)", xlabel="match", ylabel="game time (s)")
+              f"{s['matches']} matches)", xlabel="match", ylabel="game time (s)",
+              xlim=(0.5, max(numbers, default=1) + 0.5))
+    first.xaxis.set_major_locator(MaxNLocator(integer=True))
     first.legend()
 
     kinds = ("falls_per_player_minute", "getups_per_player_minute")
@@ -290,15 +298,17 @@ def draw(series: dict, path: str) -> None:
         rates.bar([k + offset for k in range(len(kinds))], [totals[k] or 0 for k in kinds], width,
                   label=entrant, color=colour)
     rates.set_xticks(range(len(kinds)), ["falls", "get-ups"])
-    notes = "; ".join(
-        f"{e}: late {s['entrants'][e]['late_answers']}, malformed {s['entrants'][e]['malformed']}, "
-        f"slowest {format_number((s['entrants'][e]['slowest_answer'] or {}).get('ms'), 1)} ms"
+    notes = "\n".join(
+        f"{e}: late answers {s['entrants'][e]['late_answers']}, malformed "
+        f"{s['entrants'][e]['malformed']}, slowest answer "
+        f"{format_number((s['entrants'][e]['slowest_answer'] or {}).get('ms'), 1)} ms"
         for e in ENTRANTS)
-    rates.set(title="Per player-minute", ylabel="count per player-minute", xlabel=notes)
+    rates.set(title="Falls and get-ups per player-minute", ylabel="per player-minute")
+    rates.set_xlabel(notes, fontsize=8)
     rates.legend()
 
     title = series["decision"]["line"] if "decision" in series else report_lines(series)[0]
-    figure.suptitle(title, fontsize=9, wrap=True)
+    figure.suptitle(textwrap.fill(title, 150), fontsize=9)
     figure.tight_layout()
     figure.savefig(path, metadata={"Date": None})
     pyplot.close(figure)

@@ -86,6 +86,7 @@ def match_record(job: Job, summary: dict) -> dict:
             "by": side_entrant.get(first.get("team"), first.get("team")),
         },
         "teams": {e: team_figures(summary, sides[e]) for e in ENTRANTS},
+        "server": summary.get("server", "practice"),
         "stop": summary.get("stop"),
         "duration": float(summary.get("duration", 0.0)),
         "wall_time": float(summary.get("wall_time", 0.0)),
@@ -131,6 +132,7 @@ def summarise(records: List[dict]) -> dict:
     first_goals = [r["first_goal"]["game_time"] for r in records if r["first_goal"]]
     return {
         "matches": len(records),
+        "servers": sorted({r["server"] for r in records}),
         "wins": sum(r["result"] == "win" for r in records),
         "draws": sum(r["result"] == "draw" for r in records),
         "losses": sum(r["result"] == "loss" for r in records),
@@ -220,8 +222,9 @@ def report_lines(series: dict) -> List[str]:
     ci = ""
     if interval["low"] is not None:
         ci = f", 95 % CI {interval['low']:+.2f} to {interval['high']:+.2f}"
+    servers = " and ".join(s["servers"]) or "no server"
     lines = [
-        f"series: {s['matches']} matches, A ({series['entrants']['A']}) against "
+        f"series: {s['matches']} matches on {servers}, A ({series['entrants']['A']}) against "
         f"B ({series['entrants']['B']})",
         f"  A won {s['wins']}, drew {s['draws']}, lost {s['losses']}; goals {s['goals_for']}:"
         f"{s['goals_against']}; goal difference per match {interval['mean']:+.2f}{ci}",
@@ -230,13 +233,15 @@ def report_lines(series: dict) -> List[str]:
     ]
     for e in ENTRANTS:
         t = s["entrants"][e]
-        slowest = t["slowest_answer"]
-        where = f" (match {slowest['match']}, player {slowest['unum']})" if slowest else ""
-        lines.append(
-            f"  {e}: falls {format_number(t['falls_per_player_minute'], 3)} and get-ups "
-            f"{format_number(t['getups_per_player_minute'], 3)} per player-minute; late answers "
-            f"{t['late_answers']}, malformed {t['malformed']}; slowest answer "
-            f"{format_number(slowest['ms'] if slowest else None, 1)} ms{where}")
+        line = (f"  {e}: falls {format_number(t['falls_per_player_minute'], 3)} and get-ups "
+                f"{format_number(t['getups_per_player_minute'], 3)} per player-minute")
+        # Only the practice server times and checks the answers.
+        if s["servers"] == ["practice"]:
+            slowest = t["slowest_answer"]
+            where = f" (match {slowest['match']}, player {slowest['unum']})" if slowest else ""
+            line += (f"; late answers {t['late_answers']}, malformed {t['malformed']}; slowest "
+                     f"answer {format_number(slowest['ms'] if slowest else None, 1)} ms{where}")
+        lines.append(line)
     lines.append(f"  {s['wall_time_per_match']:.1f} s of wall time per match")
     if series["missing"]:
         lines.append(f"  no result from matches {', '.join(map(str, series['missing']))}")

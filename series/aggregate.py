@@ -275,7 +275,8 @@ def draw(series: dict, path: str) -> None:
     s = series["summary"]
     values = [r["goal_difference"] for r in records]
     low, high = (min(values, default=0), max(values, default=0))
-    differences.hist(values, bins=[b - 0.5 for b in range(low, high + 2)], color="tab:gray")
+    differences.hist(values, bins=[b - 0.5 for b in range(low, high + 2)], color="tab:gray",
+                     rwidth=0.9)
     interval = s["goal_difference"]
     differences.axvline(interval["mean"], color="black", label=f"mean {interval['mean']:+.2f}")
     if interval["low"] is not None:
@@ -309,6 +310,7 @@ def draw(series: dict, path: str) -> None:
         f"{format_number((s['entrants'][e]['slowest_answer'] or {}).get('ms'), 1)} ms"
         for e in ENTRANTS)
     rates.set(title="Falls and get-ups per player-minute", ylabel="per player-minute")
+    rates.set_ylim(bottom=0)
     rates.set_xlabel(notes, fontsize=8)
     rates.legend()
 

@@ -7,6 +7,7 @@
 // Each match takes a free port of its own. Needs GNU parallel; CTest does not run benchmarks.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr double kHalf = 300.0;
 constexpr int kTeamSize = 11;
@@ -68,21 +70,26 @@ bool PlaySeries(benchmark::State& state, int matches, int jobs) {
   return true;
 }
 
+// Wall seconds of the benchmark's iterations so far.
+double Elapsed(Clock::time_point started) {
+  return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
 void BM_Half22Players(benchmark::State& state) {
+  const Clock::time_point started = Clock::now();
   for (auto _ : state) {
     if (!PlaySeries(state, 1, 1)) return;
   }
-  state.counters["x_real_time"] =
-      benchmark::Counter(double(state.iterations()) * kHalf, benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = double(state.iterations()) * kHalf / Elapsed(started);
 }
 
 void BM_SeriesMatchesPerHour(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
+  const Clock::time_point started = Clock::now();
   for (auto _ : state) {
     if (!PlaySeries(state, jobs, jobs)) return;
   }
-  state.counters["matches_per_hour"] = benchmark::Counter(
-      double(state.iterations()) * jobs * 3600.0, benchmark::Counter::kIsRate);
+  state.counters["matches_per_hour"] = double(state.iterations()) * jobs * 3600 / Elapsed(started);
 }
 
 BENCHMARK(BM_Half22Players)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);

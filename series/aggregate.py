@@ -2,12 +2,14 @@
 picture and a few lines for a person.
 
 Everything is counted from entrant A's side: goals for are A's, goals against B's, a win is A's
-win. In an A/B series the decision comes from the goal differences A - B of the matches: the
-Wilcoxon signed-rank test (two-sided, with Pratt's treatment of draws) asks whether they lie
-symmetrically around 0, as they would if A and B were equally good. Goal differences are small
-integers with many ties and draws, far from normal, so a t-test would lean on an assumption the
-data do not meet; the confidence interval of the mean is still the t-interval, which at 20
-matches and more is sound.
+win. In an A/B series the decision comes from the goal differences A - B, summed over each pair
+of matches 2k-1 and 2k (A on the left in one, on the right in the other): the side a team plays
+on can matter more than the team, and a pair's sum cancels it. The Wilcoxon signed-rank test
+(two-sided, with Pratt's treatment of zeros) asks whether those sums lie symmetrically around 0,
+as they would if A and B were equally good. Goal differences are small integers with many ties
+and zeros, far from normal, so a t-test would lean on an assumption the data do not meet; the
+confidence interval of the mean per match is still the t-interval, which at 20 matches and more
+is sound.
 """
 
 import argparse
@@ -139,6 +141,7 @@ def summarise(records: List[dict]) -> dict:
         "goals_for": sum(r["goals_for"] for r in records),
         "goals_against": sum(r["goals_against"] for r in records),
         "goal_difference": mean_interval([float(d) for d in differences]),
+        "sides": side_results(records),
         "first_goal": {
             "matches_with_goals": len(first_goals),
             "mean_game_time": sum(first_goals) / len(first_goals) if first_goals else None,
@@ -147,6 +150,14 @@ def summarise(records: List[dict]) -> dict:
         "entrants": {e: entrant_totals(records, e) for e in ENTRANTS},
         "wall_time_per_match": sum(r["wall_time"] for r in records) / len(records) if records else 0.0,
     }
+
+
+def side_results(records: List[dict]) -> dict:
+    """How the sides fared, whoever played them: the advantage the pairs cancel."""
+    left_margin = [(r["goals_for"] - r["goals_against"]) * (1 if r["left"] == "A" else -1)
+                   for r in records]
+    return {"left_wins": sum(m > 0 for m in left_margin), "right_wins": sum(m < 0 for m in left_margin),
+            "draws": sum(m == 0 for m in left_margin)}
 
 
 def median(values: List[float]) -> Optional[float]:
@@ -169,19 +180,31 @@ def signed_rank_p(differences: List[int]) -> float:
         return float(stats.wilcoxon(differences, zero_method="pratt").pvalue)
 
 
+def paired_differences(records: List[dict]) -> List[int]:
+    """The goal differences A-B of the pairs of matches 2k-1 and 2k, which A and B play on
+    swapped sides: a pair's sum holds no advantage of either side."""
+    by_pair: Dict[int, List[dict]] = {}
+    for r in records:
+        by_pair.setdefault((r["match"] + 1) // 2, []).append(r)
+    return [sum(r["goal_difference"] for r in pair) for _, pair in sorted(by_pair.items())
+            if len(pair) == 2 and {r["left"] for r in pair} == set(ENTRANTS)]
+
+
 def decide(records: List[dict], summary: dict, labels: Dict[str, str]) -> dict:
-    p = signed_rank_p([r["goal_difference"] for r in records])
-    mean = summary["goal_difference"]["mean"]
+    pairs = paired_differences(records)
+    p = signed_rank_p(pairs)
     better = None
-    if p < ALPHA and mean != 0:
-        better = "A" if mean > 0 else "B"
+    if p < ALPHA and sum(pairs) != 0:
+        better = "A" if sum(pairs) > 0 else "B"
     interval = summary["goal_difference"]
+    mean = interval["mean"]
     ci = ""
     if interval["low"] is not None:
         ci = f" (95 % CI {interval['low']:+.2f} to {interval['high']:+.2f})"
     facts = (f"A won {summary['wins']}, drew {summary['draws']}, lost {summary['losses']} of "
              f"{summary['matches']}, goal difference A-B {mean:+.2f} per match{ci}; "
-             f"Wilcoxon signed-rank test p = {p:.3g}")
+             f"Wilcoxon signed-rank test on {len(pairs)} pairs of matches with sides swapped "
+             f"p = {p:.3g}")
     names = f"A ({labels['A']}) and B ({labels['B']})"
     if better is None:
         line = f"A/B: no difference found between {names}: {facts} (not below {ALPHA})"
@@ -190,7 +213,9 @@ def decide(records: List[dict], summary: dict, labels: Dict[str, str]) -> dict:
         line = (f"A/B: {better} ({labels[better]}) is better than {worse} ({labels[worse]}): "
                 f"{facts} (below {ALPHA})")
     return {
-        "test": "Wilcoxon signed-rank, two-sided, Pratt's treatment of draws, on goal differences A-B",
+        "test": "Wilcoxon signed-rank, two-sided, Pratt's treatment of zeros, on the goal "
+                "differences A-B of pairs of matches with sides swapped",
+        "pairs": len(pairs),
         "p_value": p,
         "alpha": ALPHA,
         "better": better,
@@ -228,6 +253,8 @@ def report_lines(series: dict) -> List[str]:
         f"B ({series['entrants']['B']})",
         f"  A won {s['wins']}, drew {s['draws']}, lost {s['losses']}; goals {s['goals_for']}:"
         f"{s['goals_against']}; goal difference per match {interval['mean']:+.2f}{ci}",
+        f"  the left side won {s['sides']['left_wins']}, the right side "
+        f"{s['sides']['right_wins']}, drawn {s['sides']['draws']}",
         f"  first goal in {s['first_goal']['matches_with_goals']} matches, median at "
         f"{format_number(s['first_goal']['median_game_time'], 1)} s of game time",
     ]

@@ -8,9 +8,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERIES = os.path.join(HERE, "..", "..", "series")
 sys.path.insert(0, SERIES)
-from aggregate import (aggregate, decide, match_record, mean_interval, read_results,  # noqa: E402
-                       signed_rank_p, summarise)
-from jobs import Job, job_list  # noqa: E402
+from aggregate import (aggregate, decide, match_record, mean_interval,  # noqa: E402
+                       paired_differences, read_results, signed_rank_p, summarise)
+from jobs import Job, job_list, read_jobs  # noqa: E402
 
 DATA = os.path.join(HERE, "data")
 
@@ -126,14 +126,89 @@ class DecisionTest(unittest.TestCase):
         decision = self.decision([(1, 0), (0, 1), (2, 2), (0, 0), (1, 2), (2, 1)] * 3)
         self.assertIsNone(decision["better"])
         self.assertIn("no difference found between A (new) and B (old)", decision["line"])
-        self.assertIn("Wilcoxon signed-rank test p = ", decision["line"])
+        self.assertIn("Wilcoxon signed-rank test on 9 pairs of matches with sides swapped p = ",
+                      decision["line"])
         self.assertEqual(decision["line"].count("\n"), 0)
+
+    def test_an_advantage_of_the_side_alone_is_no_difference(self):
+        # The left team wins every match 2:0, whoever plays there.
+        jobs = job_list(20)
+        series = aggregate(jobs, {j.match: summary(2, 0, (j.left, j.right)) for j in jobs},
+                           self.LABELS, ab=True)
+        self.assertEqual(series["summary"]["sides"], {"left_wins": 20, "right_wins": 0, "draws": 0})
+        self.assertEqual(series["decision"]["p_value"], 1.0)
+        self.assertIsNone(series["decision"]["better"])
+
+    def test_pairs_are_matches_2k_1_and_2k_on_swapped_sides(self):
+        cases = [
+            # (match, A's goals, B's goals) present, pair sums A-B
+            ([(1, 2, 0), (2, 0, 1), (3, 1, 1), (4, 3, 0)], [1, 3]),
+            ([(1, 2, 0), (3, 1, 1), (4, 3, 0)], [3]),     # match 2 missing: no pair 1
+            ([(1, 2, 0), (2, 0, 1), (3, 4, 0)], [1]),     # odd count: the last one is alone
+        ]
+        jobs = {j.match: j for j in job_list(4)}
+        for present, sums in cases:
+            with self.subTest(present=present):
+                records = []
+                for match, a, b in present:
+                    job = jobs[match]
+                    left, right = (a, b) if job.left == "A" else (b, a)
+                    records.append(match_record(job, summary(left, right, (job.left, job.right))))
+                self.assertEqual(paired_differences(records), sums)
 
     def test_the_line_gives_the_record_and_the_interval(self):
         records = [match_record(j, summary(1, 0, (j.left, j.right))) for j in job_list(4)]
         line = decide(records, summarise(records), self.LABELS)["line"]
         self.assertIn("A won 2, drew 0, lost 2 of 4", line)
         self.assertIn("goal difference A-B +0.00 per match (95 % CI", line)
+
+
+class RecordedSeriesTest(unittest.TestCase):
+    """Ten halves of an A/B series of the player against itself (22 players, noise on), the
+    practice server's summaries as they came (the beams left out)."""
+
+    JOBS = os.path.join(DATA, "ab_self_jobs.tsv")
+    RESULTS = os.path.join(DATA, "ab_self_matches.jsonl")
+
+    def series(self):
+        with open(self.JOBS) as jobs, open(self.RESULTS) as results:
+            return aggregate(read_jobs(jobs.read()), read_results(results.read()),
+                             {"A": "HEAD", "B": "HEAD"}, ab=True)
+
+    def test_the_figures_of_the_series(self):
+        series = self.series()
+        s = series["summary"]
+        # Scores read off the summaries by hand, A's goals first: 2:0 0:2 3:0 0:0 1:0 0:1 1:0
+        # 0:2 2:0 1:0; the left team won all but match 4 (0:0) and match 10 (the right's 1:0).
+        self.assertEqual((s["wins"], s["draws"], s["losses"]), (6, 1, 3))
+        self.assertEqual((s["goals_for"], s["goals_against"]), (10, 5))
+        self.assertEqual(s["sides"], {"left_wins": 8, "right_wins": 1, "draws": 1})
+        self.assertAlmostEqual(s["goal_difference"]["mean"], 0.5)
+        self.assertEqual(s["first_goal"]["matches_with_goals"], 9)
+        self.assertAlmostEqual(s["first_goal"]["median_game_time"], 132.6)
+        self.assertEqual(paired_differences(series["matches"]), [0, 3, 0, -1, 3])
+        self.assertEqual(s["entrants"]["A"]["falls_per_player_minute"], 0.0)
+        self.assertEqual(s["entrants"]["B"]["late_answers"], 3)  # match 4, players 8, 9, 11
+        self.assertEqual(s["entrants"]["A"]["late_answers"], 0)
+        self.assertEqual(s["entrants"]["A"]["slowest_answer"], {"ms": 1283.03, "match": 7, "unum": 1})
+        self.assertEqual(s["entrants"]["B"]["slowest_answer"], {"ms": 1137.84, "match": 4, "unum": 11})
+        self.assertIsNone(series["decision"]["better"])
+
+    def test_the_command_writes_the_files_and_says_it_in_lines(self):
+        with tempfile.TemporaryDirectory() as out:
+            result = subprocess.run(
+                [sys.executable, os.path.join(SERIES, "aggregate.py"), "--jobs", self.JOBS,
+                 "--results", self.RESULTS, "--out", out, "--a", "HEAD", "--b", "HEAD", "--ab"],
+                capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "series.json")) as file:
+                written = json.load(file)
+            self.assertEqual(len(written["matches"]), 10)
+            with open(os.path.join(out, "series.svg")) as file:
+                self.assertIn("<svg", file.read(2000))
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0], "series: 10 matches on practice, A (HEAD) against B (HEAD)")
+        self.assertTrue(lines[-1].startswith("A/B: no difference found between A (HEAD) and B (HEAD)"))
 
 
 class ResultsTest(unittest.TestCase):

@@ -28,7 +28,7 @@ STANDING_TILT_DEG = 30.0
 # The robots beam in BeforeKickOff; the kick-off comes once they have had this long.
 SETTLE_SECONDS = 2.0
 START_WAIT_SECONDS = 60.0
-PLAYER_SPACING_SECONDS = 0.3  # players that connect in the same instant stall a sync server
+SPACING_FRAMES = 2  # monitor lines between one player's arrival and the next one's start
 MONITOR_EVERY = 5  # frames per monitor line: 10 lines per second of play
 CYCLE_SECONDS = 0.02
 FRAME_WAIT_SECONDS = 30
@@ -166,18 +166,22 @@ class Match:
         return frame
 
     def play_team(self, entrant: str, side: str) -> None:
+        # One player at a time, each once the last is on the field and the server has gone on
+        # for a few cycles: a sync server that sees an agent connect in the cycle in which
+        # another registers stalls.
         folder = os.path.join(self.options.ship, "players", entrant)
         for number in range(1, self.options.team_size + 1):
             self.processes.append(subprocess.Popen(
                 ["./vandrel", f"--port={self.agent_port}", f"--team={entrant}", f"--num={number}",
                  "--sync"], cwd=folder, stdout=subprocess.DEVNULL,
                 stderr=self.log(f"{entrant}{number}.log")))
-            time.sleep(PLAYER_SPACING_SECONDS)
-        deadline = time.monotonic() + START_WAIT_SECONDS
-        while self.truth.robots(side) < self.options.team_size:
-            if time.monotonic() > deadline:
-                raise MatchError(f"team {entrant} did not come onto the field")
-            self.next_frame()
+            deadline = time.monotonic() + START_WAIT_SECONDS
+            while self.truth.robots(side) < number:
+                if time.monotonic() > deadline:
+                    raise MatchError(f"player {number} of team {entrant} did not come onto the field")
+                self.next_frame()
+            for _ in range(SPACING_FRAMES):
+                self.next_frame()
 
     def play(self) -> dict:
         started = time.monotonic()
@@ -243,7 +247,9 @@ def main(argv: List[str]) -> int:
     options.ship = os.path.abspath(options.ship)
 
     def stalled(*_):
-        raise MatchError(f"no monitor frame for {FRAME_WAIT_SECONDS} s: the server stalled")
+        raise MatchError(f"no monitor frame for {FRAME_WAIT_SECONDS} s: the server stalled "
+                         f"(game time {match.truth.game_time():.2f} s, "
+                         f"{len(match.truth.frame.get('robots', []))} robots on the field)")
 
     signal.signal(signal.SIGALRM, stalled)
     match = Match(options)

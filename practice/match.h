@@ -82,6 +82,9 @@ class Match {
   void remove_body(int body);
   // Joint speeds and beams of one answer.
   void apply(int body, const Commands& commands);
+  // Restarts the noise from the seed as the clock starts: the messages robots got while they
+  // came in, in whatever order their players connected, leave no trace in the match.
+  void start_clock();
   // One cycle of simulated time.
   void step();
   // The perceptor message of the current cycle for a body (a See every third cycle).

@@ -93,6 +93,7 @@ RunFacts Server::run(const std::atomic<bool>& interrupted) {
     facts.stop_reason = interrupted ? "interrupted" : "no players";
   } else {
     clock_running_ = true;
+    match_.start_clock();
     const Clock::time_point first_cycle = Clock::now();
     while ((facts.stop_reason = stop_reason(interrupted)).empty()) play_cycle(first_cycle);
   }

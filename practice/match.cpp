@@ -51,7 +51,7 @@ void append_foot(std::string& out, const Robot& robot, Side side) {
 Match::Match(const MatchSettings& settings)
     : settings_(settings),
       field_(settings.field),
-      referee_(settings.kickoff_at, field_),
+      referee_(settings.kickoff_at, field_, settings.first_kickoff),
       noise_(settings.noise, settings.seed) {
   players_.reserve(kMaxBodies);
 }
@@ -163,6 +163,10 @@ void Match::beam(Player& player, const Commands& commands) {
   player.robot.place(x, y, normalize_angle(heading));
 }
 
+void Match::start_clock() {
+  noise_ = VisionNoise(settings_.noise, settings_.seed);
+}
+
 void Match::step() {
   for (Player& player : players_) {
     if (player.present) player.robot.step(kCycle);
@@ -173,10 +177,6 @@ void Match::step() {
   ++cycle_;
   referee_.update(time_, kCycle, ball_, touched_by);
   if (settings_.record) record_sample();
-}
-
-void Match::start_clock() {
-  noise_ = VisionNoise(settings_.noise, settings_.seed);
 }
 
 Team Match::push_ball_with_feet() {

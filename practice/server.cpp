@@ -47,7 +47,7 @@ uint32_t read_length(const char* p) {
 Server::Server(const ServerOptions& options, Scenario scenario)
     : options_(options),
       match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record,
-                           options.field}),
+                           options.field, options.first_kickoff}),
       scenario_(std::move(scenario)) {}
 
 Server::~Server() {

@@ -268,6 +268,39 @@ TEST(PracticeWideField, BeamsAndWaitingPlacesFollowTheField) {
   }
 }
 
+// Players connect and register in any interleaving, each getting its first message at once
+// (and, registered, being seen in the first messages of the others): with noise on, the match
+// from the start of the clock is the same whatever the interleaving was.
+TEST(PracticeNoise, TheMatchDoesNotDependOnTheOrderPlayersConnectedIn) {
+  MatchSettings settings;
+  settings.noise = true;
+  settings.seed = 5;
+  std::string after_start[2];
+  for (int order = 0; order < 2; ++order) {
+    SCOPED_TRACE(order == 0 ? "both connect, then both register" : "one registers first");
+    Match match(settings);
+    std::string text;
+    const int left = match.add_body();
+    match.write_perceptors(left, text);
+    match.init(left, 1, "Korvale");
+    const int a = match.add_body();
+    match.write_perceptors(a, text);
+    // Registered early, a right-side robot waits in view of the next one's first message.
+    if (order == 1) match.init(a, 2, "Other");
+    const int b = match.add_body();
+    match.write_perceptors(b, text);
+    if (order == 1) {
+      EXPECT_NE(text.find("(P (team Other)"), std::string::npos) << text;
+    }
+    if (order == 0) match.init(a, 2, "Other");
+    match.init(b, 3, "Korvale");
+    match.start_clock();
+    match.write_perceptors(b, after_start[order]);
+  }
+  EXPECT_NE(after_start[0].find("(P (team Other)"), std::string::npos) << after_start[0];
+  EXPECT_EQ(after_start[0], after_start[1]);
+}
+
 TEST_F(PracticeMatch, BeamsAreRefusedInPlayAndBeforeRegistration) {
   const int unregistered = match.add_body();
   command(unregistered, "(beam -1 -1 0)");
@@ -351,28 +384,6 @@ TEST(PracticeNoisyMatch, MessagesDoNotDependOnTheOrderInWhichRobotsConnected) {
   for (size_t i = 0; i < in_order.size(); ++i)
     EXPECT_EQ(in_order[i], reversed[i]) << "message " << i;
   EXPECT_NE(in_order.front().find("(P (team Other) (id 2) (head"), std::string::npos);
-}
-
-// However many noisy messages went out while the robots came in, the match from its first
-// cycle on follows from the seed alone.
-TEST(PracticeNoisyMatch, MessagesBeforeTheClockLeaveNoTrace) {
-  auto play = [](int messages_before_the_clock) {
-    MatchSettings settings;
-    settings.noise = true;
-    settings.seed = 11;
-    Match match(settings);
-    const int body = match.add_body();
-    EXPECT_EQ(match.init(body, 2, "Korvale"), InitResult::kAccepted);
-    std::string text;
-    match.write_perceptors(body, text);  // the one that names number and side
-    for (int i = 0; i < messages_before_the_clock; ++i) match.write_perceptors(body, text);
-    match.start_clock();
-    match.write_perceptors(body, text);
-    return text;
-  };
-  const std::string quiet = play(0);
-  EXPECT_NE(quiet.find("(See"), std::string::npos);
-  for (int before : {1, 4}) EXPECT_EQ(play(before), quiet) << before << " more messages before";
 }
 
 }  // namespace

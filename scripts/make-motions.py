@@ -141,24 +141,25 @@ def roll_back_to_front():
 
 
 def stand_up_from_front():
-    """Face down: elbows bend and the upper arms come in under the chest, then the arms
-    straighten and push the torso up; the legs tuck under the body (on hands and knees); the arms
-    push the body back onto the feet (ankles flexed, soles flat) into a squat leaning forward;
-    the arms come down and the legs rise into the standing pose."""
+    """Face down: the arms straighten under the shoulders and push the torso up; the legs fold
+    out sideways like a frog's (hip yaw-pitch at its stop, hips rolled out, knees bent, ankles
+    flexed), which brings the feet forward beside the hips; the arms swing back and push the
+    torso up over the feet; the knees come in under the body into a squat; the legs rise into
+    the standing pose. Found by trying key poses on the real server: with the legs straight
+    behind, the feet never come far enough forward to take the weight off the hands."""
     m = Motion(LYING_CROSS)
-    m.to(body((0, 85, -90, -75), STRAIGHT_LEG), 6)  # elbows bend, arms still spread
-    m.to(body((10, 15, -90, -75), STRAIGHT_LEG), 6)  # hands under the shoulders
-    m.to(body((0, 10, -90, -5), STRAIGHT_LEG), 5)  # push up on straight arms
-    m.hold(4)
-    m.to(body((0, 10, -90, -5), (0, 0, -95, 125, 40, 0)), 6)  # knees under the hips
-    m.hold(4)
-    m.to(body((-40, 15, -90, -5), (0, 0, -95, 125, -60, 0)), 5)  # back onto the feet
-    m.hold(4)
-    m.to(body((60, 10, -80, -20), (0, 0, -95, 125, -65, 0)), 6)  # squat, arms down in front
+    m.to(body((0, 15, -90, -5), STRAIGHT_LEG), 7)  # push up on straight arms
+    m.hold(1)
+    m.to(body((10, 10, -90, -5), (-90, 30, -100, 110, -64, 0)), 6)  # frog: feet beside the hips
+    m.hold(10)
+    m.to(body((75, 15, -90, -5), (-90, 30, -100, 110, -75, 0)), 5)  # arms push the torso up
+    m.hold(5)
+    m.to(body((90, 20, -80, 0), (-40, 15, -90, 120, -60, 0)), 5)  # knees in: squat
     m.hold(6)
-    m.to(body((80, 8, -80, -20), (0, 0, -60, 100, -50, 0)), 4)  # rising, torso 10 deg ahead
-    m.to(STAND2, 4)
-    m.hold(6)
+    m.to(body((87, 8, -80, -20), (0, 8, -47, 100, -50, 0)), 4)  # rising
+    m.hold(5)
+    m.to(STAND2, 3)
+    m.hold(10)
     return m
 
 

@@ -227,6 +227,7 @@ void Robot::lie_down(Posture onto, Vec3 at) {
   legs_folded_ = false;
   standing_cycles_ = 0;
   sat_up_ = false;
+  fold_counts_ = true;
 }
 
 void Robot::update_lying(double dt) {
@@ -248,6 +249,7 @@ void Robot::update_lying(double dt) {
       // way it lay.
       const Vec3 forward{std::cos(heading_), std::sin(heading_), 0};
       lie_down(Posture::kLyingOnFront, torso_.t + kTipDistance * forward);
+      fold_counts_ = false;  // the legs it tipped over on are not yet drawn in to stand
     }
     return;
   }
@@ -255,7 +257,8 @@ void Robot::update_lying(double dt) {
   for (Side side : {kLeft, kRight}) {
     folded &= joint_deg(q_, first_leg_joint(side) + 2) >= kFoldedHipDeg;
   }
-  legs_folded_ |= folded;
+  fold_counts_ |= !folded;
+  legs_folded_ |= folded && fold_counts_;
   const bool ready = legs_folded_ && lying_time_ + 1e-9 >= kMinLyingTime;
   standing_cycles_ = ready && legs_in_standing_configuration() ? standing_cycles_ + 1 : 0;
   if (standing_cycles_ >= kStandCycles) {

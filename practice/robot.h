@@ -106,7 +106,8 @@ class Robot {
   double lying_time_ = 0;
   bool legs_folded_ = false;
   int standing_cycles_ = 0;
-  bool sat_up_ = false;  // lying on the back, it has sat up
+  bool sat_up_ = false;      // lying on the back, it has sat up
+  bool fold_counts_ = true;  // a fold of the legs now counts towards getting up
 };
 
 }  // namespace practice

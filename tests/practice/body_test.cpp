@@ -374,6 +374,15 @@ TEST(PracticeBody, FromTheBackItSitsUpAndTipsOntoItsFront) {
       EXPECT_LT(robot.acceleration().y, -9);
       EXPECT_NEAR(robot.heading(), lying_heading, 1e-9);
       EXPECT_NEAR(robot.x() - x, 0.2, 0.05);  // tipped forward over its legs
+      // The legs it tipped over on must be drawn in afresh: straightening them does not stand.
+      set_frog(robot, 0, 0, 18, -36, 18);
+      steps(robot, 100);
+      EXPECT_TRUE(robot.fallen());
+      set_frog(robot, -90, 30, 100, -110, 75);
+      steps(robot, 3);
+      set_frog(robot, 0, 0, 18, -36, 18);
+      steps(robot, 6);
+      EXPECT_FALSE(robot.fallen());
     }
   }
 }

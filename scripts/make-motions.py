@@ -148,24 +148,22 @@ def back_to_front():
 
 def stand_up_from_front():
     """Face down: the arms straighten under the shoulders and push the torso up; the legs fold
-    out like a frog's, which brings the feet forward beside the hips, while the elbows bend and
-    lower the chest; the arms swing back and push the torso up over the feet; the knees come in
-    under the body into a squat; the arms swing back past hanging and the legs rise into the
-    standing pose. The key poses and paces were searched on the real server (falls onto the
-    front and turns from the back, scored by whether and how fast the robot stood): with the
-    legs drawn straight in behind, the feet never come far enough forward to take the weight
-    off the hands."""
+    out like a frog's, which brings the feet forward beside the hips; the arms swing back and push
+    the torso up over the feet; the knees come in under the body into a squat; the legs rise into
+    the standing pose. Found by trying key poses on the real server: with the legs drawn straight
+    in behind, the feet never come far enough forward to take the weight off the hands."""
     m = Motion(LYING_CROSS)
-    m.to(body((0, 15, -90, 1), (0, -3.5, 0, 27.7, 0, 0)), 9.3)  # push up on straight arms
+    m.to(body(ARMS_FORWARD, STRAIGHT_LEG), 7)  # push up on straight arms
     m.hold(1)
-    m.to(body((10, 10, -90, -81.2), (-90, 30, -100, 108.5, -54, 0)), 6)  # frog, chest down
-    m.hold(7)
-    m.to(body((75, -1, -90, -5), (-90, 29.1, -100, 110, -48.1, 0)), 6.6)  # torso over the feet
-    m.hold(5)
-    m.to(body((90, -1, -80, -13.9), (-40, 27.7, -92.4, 120, -60, 0)), 9.2)  # knees in: squat
-    m.to(body((105.6, -1, -80, 1), (1, 8, -47, 100, -64, 0)), 5)  # rising
+    m.to(body((10, 10, -90, -5), (-90, 30, -100, 110, -64, 0)), 6)  # frog: feet beside the hips
     m.hold(10)
-    m.to(STAND2, 8.7)
+    m.to(body((75, 15, -90, -5), FROG_LEG), 5)  # arms push the torso up over the feet
+    m.hold(5)
+    m.to(body((90, 20, -80, 0), (-40, 15, -90, 120, -60, 0)), 5)  # knees in: squat
+    m.hold(6)
+    m.to(body((87, 8, -80, -20), (0, 8, -47, 100, -50, 0)), 4)  # rising
+    m.hold(5)
+    m.to(STAND2, 3)
     m.hold(10)
     return m
 

@@ -147,21 +147,24 @@ def back_to_front():
 
 
 def stand_up_from_front():
-    """Face down: the arms straighten under the shoulders and push the torso up; the legs fold
-    out like a frog's, which brings the feet forward beside the hips; the arms swing back and push
-    the torso up over the feet; the knees come in under the body into a squat; the legs rise into
-    the standing pose. Found by trying key poses on the real server: with the legs drawn straight
-    in behind, the feet never come far enough forward to take the weight off the hands."""
+    """Face down: the arms straighten under the shoulders and push the torso up, the hips tilt
+    back a little; the legs fold out like a frog's, which brings the feet forward beside the
+    hips; the arms swing back past hanging and push the torso up over the feet; the knees come
+    in under the body into a squat; the legs rise into the standing pose. The key poses and
+    paces come from a search on the real server (falls onto the front and turns from the back,
+    with the head scanning as it does in play, scored by whether and how fast the robot stood).
+    With the legs drawn straight in behind, the feet never come far enough forward to take the
+    weight off the hands."""
     m = Motion(LYING_CROSS)
-    m.to(body(ARMS_FORWARD, STRAIGHT_LEG), 7)  # push up on straight arms
+    m.to(body((0, -1, -90, -5), (0, 0, 22.1, -1, 11, 0)), 7)  # push up on straight arms
     m.hold(1)
     m.to(body((10, 10, -90, -5), (-90, 30, -100, 110, -64, 0)), 6)  # frog: feet beside the hips
-    m.hold(10)
-    m.to(body((75, 15, -90, -5), FROG_LEG), 5)  # arms push the torso up over the feet
+    m.hold(9)
+    m.to(body((105, 22.7, -90, 1), FROG_LEG), 5)  # arms push the torso up over the feet
     m.hold(5)
-    m.to(body((90, 20, -80, 0), (-40, 15, -90, 120, -60, 0)), 5)  # knees in: squat
+    m.to(body((90, 20, -80, 0), (-25.3, 15, -90, 120, -60, 0)), 5)  # knees in: squat
     m.hold(6)
-    m.to(body((87, 8, -80, -20), (0, 8, -47, 100, -50, 0)), 4)  # rising
+    m.to(body((87, 2.4, -80, -20), (1, 8, -47, 100, -50, 0)), 5.8)  # rising
     m.hold(5)
     m.to(STAND2, 3)
     m.hold(10)

@@ -87,17 +87,19 @@ def judge_drop(series):
 
 
 def count_falls(series):
-    """Times the robot went down and stayed down for FALL_HOLD seconds."""
+    """Times a robot that stood went down and stayed down for FALL_HOLD seconds. Lying down
+    again within a get-up (sitting up from the back, then tipping onto the front) is the same
+    fall: the next one counts only once the robot has stood again."""
     falls, i = 0, 0
     while True:
         down = first_hold(series, is_lying, FALL_HOLD, i)
         if down is None:
             return falls
         falls += 1
-        rise = next((j for j in range(down, len(series)) if not is_lying(series[j][1])), None)
-        if rise is None:
+        up = next((j for j in range(down, len(series)) if is_standing(series[j][1])), None)
+        if up is None:
             return falls
-        i = rise
+        i = up
 
 
 def distance_walked(series, every=0.5):

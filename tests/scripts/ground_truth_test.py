@@ -73,6 +73,9 @@ class Play(unittest.TestCase):
                                                  (1.0,) + STANDING], 0),
             ("two", [(1.0,) + STANDING, (1.0,) + LYING, (1.0,) + STANDING, (1.0,) + LYING], 2),
             ("one that lasts to the end", [(1.0,) + STANDING, (5.0,) + LYING], 1),
+            ("one, sitting up between two spells of lying", [(1.0,) + STANDING, (2.0,) + LYING,
+                                                            (1.0, 0.15, 10.0), (2.0,) + LYING,
+                                                            (1.0,) + STANDING], 1),
         ]
         for what, stretches, falls in cases:
             with self.subTest(what):

@@ -22,3 +22,6 @@ need_packages() {
 BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsexp-dev)
 # The sanitizer build and the fuzz targets are built with clang and its runtime libraries.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
+# A series of matches: GNU parallel runs them, SciPy and Matplotlib give the statistics and the
+# picture.
+SERIES_PACKAGES=(python3 python3-scipy python3-matplotlib parallel)

@@ -57,7 +57,8 @@ std::string JsonLine(const Scene& scene, bool with_environment) {
                       {"unum", robot.unum},
                       {"pos", Position(robot.torso)},
                       {"heading", Rounded(robot.heading_deg, 100)},
-                      {"tilt", Rounded(robot.tilt_deg, 100)}});
+                      {"tilt", Rounded(robot.tilt_deg, 100)},
+                      {"forward_z", Rounded(robot.forward_z, 1000)}});
   }
   line["robots"] = std::move(robots);
   // Names come from the server as bytes: invalid UTF-8 is replaced rather than thrown on.

@@ -296,6 +296,7 @@ void Scene::Derive() {
       robot.heading_deg = Degrees(std::atan2(m[5], m[4]));
       // atan2 keeps small tilts exact where acos of a rounded cosine would not.
       robot.tilt_deg = Degrees(std::atan2(std::hypot(m[8], m[9]), m[10]));
+      robot.forward_z = m[6];
       robots_.push_back(robot);
     }
   }

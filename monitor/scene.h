@@ -34,6 +34,9 @@ struct Robot {
   Vec3 torso;
   double heading_deg = 0;  // forward axis in the field plane: 0 along +x, counter-clockwise
   double tilt_deg = 0;     // the torso's up axis from vertical: 0 upright, 90 lying
+  // The forward axis' vertical component: about 1 lying on the back, -1 on the front, 0 upright
+  // or on a side; what tells one landing from another when the tilt alone cannot.
+  double forward_z = 0;
 };
 
 struct GameState {

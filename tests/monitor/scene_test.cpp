@@ -164,6 +164,31 @@ TEST(MonitorScene, ComposesTransformsFromTheRoot) {
   EXPECT_NEAR(turned.tilt_deg, 0, 1e-3);
 }
 
+// Which way a lying torso faces, from its local transform alone (rotation columns x, y, z).
+TEST(MonitorScene, ForwardAxisTellsBackFromFrontAndSide) {
+  struct {
+    const char* what;
+    const char* rotation;  // the first twelve numbers of the torso's SLT
+    double tilt, forward_z;
+  } const cases[] = {
+      {"upright", "1 0 0 0 0 1 0 0 0 0 1 0", 0, 0},
+      {"on its back: forward is up", "1 0 0 0 0 0 1 0 0 -1 0 0", 90, 1},
+      {"on its front: forward is down", "1 0 0 0 0 0 -1 0 0 1 0 0", 90, -1},
+      {"on its side: up is sideways", "0 0 1 0 0 1 0 0 -1 0 0 0", 90, 0},
+      {"half sat up from the back", "1 0 0 0 0 0.5 0.866025 0 0 -0.866025 0.5 0", 60, 0.866},
+  };
+  for (const auto& c : cases) {
+    Scene scene;
+    ApplyOk(scene, std::string("((time 1))(RSG 0 1)(") +
+                       Robot3(RotZ(0, 0, 0, 0), std::string("(SLT ") + c.rotation + " 0 0 0.1 1)",
+                              "matLeft matNum1") +
+                       ")");
+    ASSERT_EQ(scene.robots().size(), 1u) << c.what;
+    EXPECT_NEAR(scene.robots()[0].tilt_deg, c.tilt, 1e-3) << c.what;
+    EXPECT_NEAR(scene.robots()[0].forward_z, c.forward_z, 1e-3) << c.what;
+  }
+}
+
 TEST(MonitorScene, UpdatesMoveOnlyTheNodesThatCarryATransform) {
   Scene scene;
   ApplyOk(scene, SmallScene());
@@ -271,7 +296,9 @@ TEST(MonitorJson, LineCarriesTheDocumentedFields) {
   EXPECT_EQ(robot["pos"], nlohmann::json::array({1.433, 2.25, 0.3}));
   EXPECT_EQ(robot["heading"], 120);
   EXPECT_EQ(robot["tilt"], 0);
+  EXPECT_EQ(robot["forward_z"], 0);
   EXPECT_EQ(first["robots"][0]["tilt"], 90);
+  EXPECT_EQ(first["robots"][0]["forward_z"], 1);
 
   const std::string later = monitor::JsonLine(scene, false);
   EXPECT_EQ(later.find("env"), std::string::npos);

@@ -1,7 +1,7 @@
 """Judging robots from the server's ground truth: one frame per line of vandrel-monitor.
 
 A frame is the decoded JSON line: {"time": T, "play_mode": ..., "score": [l, r], "robots": [...]},
-each robot {"team", "unum", "pos": [x, y, z], "heading", "tilt"}. The functions here only read
+each robot {"team", "unum", "pos": [x, y, z], "heading", "tilt", "forward_z"}. The functions here only read
 series of frames, so they are tested without a server.
 """
 
@@ -15,6 +15,9 @@ GROUND_HEIGHT = 0.45  # metres: a falling torso this low has reached the ground 
 LIFTED_HEIGHT = 1.0  # metres: the torso is up in the air after a lift
 STAND_HOLD = 1.0  # seconds the robot must stay standing for a get-up to count
 FALL_HOLD = 0.5  # seconds the robot must stay lying for a fall to count
+FACING = 0.5  # the forward axis' vertical component beyond which a lying torso faces up or down
+# Seconds from landing within which a get-up should stand the robot, by the way it landed.
+GETUP_TARGET = {"back": 10.0, "front": 8.0, "side": 10.0, "feet": 0.0}
 
 
 def robot(frame, unum, team="left"):
@@ -31,6 +34,15 @@ def is_lying(r):
 
 def is_standing(r):
     return r["tilt"] < UPRIGHT_TILT and r["pos"][2] >= WALK_HEIGHT
+
+
+def lying_kind(r):
+    """How a lying torso lies: "back" (facing up), "front" (facing down) or "side"."""
+    if r["forward_z"] > FACING:
+        return "back"
+    if r["forward_z"] < -FACING:
+        return "front"
+    return "side"
 
 
 def first_hold(series, test, hold, start=0):
@@ -62,24 +74,39 @@ def longest_run(series, test):
     return longest
 
 
+def landing_kind(series):
+    """How the robot first lay the same way for FALL_HOLD seconds (a bounce is not a landing),
+    "feet" if it never did. Give it the series up to the get-up: a fall after standing is
+    another matter."""
+    held = {}
+    for kind in ("back", "front", "side"):
+        i = first_hold(series, lambda r: is_lying(r) and lying_kind(r) == kind, FALL_HOLD)
+        if i is not None:
+            held[i] = kind
+    return held[min(held)] if held else "feet"
+
+
 def judge_drop(series):
     """A robot let go above the ground: when it landed, whether and when it stood again.
 
     series: [(time, robot)] from the lift command on; samples before the robot is seen high up
-    (the command takes a cycle or two) are skipped. Returns a dict: landed (bool), stood (bool),
-    getup_time (seconds from landing to the start of the first STAND_HOLD of standing, or None),
-    lying (longest time lying, seconds)."""
+    (the command takes a cycle or two) are skipped. Returns a dict: landed (bool), kind (how it
+    landed, as landing_kind gives it; None unless landed), stood (bool), getup_time (seconds from
+    landing to the start of the first STAND_HOLD of standing, or None), lying (longest time
+    lying, seconds)."""
+    not_landed = {"landed": False, "kind": None, "stood": False, "getup_time": None, "lying": 0.0}
     lift = next((i for i, (_, r) in enumerate(series) if r["pos"][2] > LIFTED_HEIGHT), None)
     if lift is None:
-        return {"landed": False, "stood": False, "getup_time": None, "lying": 0.0}
+        return not_landed
     landing = next((i for i in range(lift, len(series)) if series[i][1]["pos"][2] < GROUND_HEIGHT),
                    None)
     if landing is None:
-        return {"landed": False, "stood": False, "getup_time": None, "lying": 0.0}
+        return not_landed
     after = series[landing:]
     up = first_hold(after, is_standing, STAND_HOLD)
     return {
         "landed": True,
+        "kind": landing_kind(after if up is None else after[:up]),
         "stood": up is not None,
         "getup_time": None if up is None else round(after[up][0] - after[0][0], 2),
         "lying": round(longest_run(after, is_lying), 2),
@@ -122,3 +149,22 @@ def summary_of_drops(results):
         line += ", get-up time median %.1f s, max %.1f s" % (statistics.median(times), max(times))
     line += ", longest lying %.1f s" % max([r["lying"] for r in landed] or [0.0])
     return line
+
+
+def summary_by_kind(results):
+    """Figures per way of landing, in the order back, front, side, feet (kinds that happened):
+    stood, median and max get-up time, how many stood within the kind's GETUP_TARGET."""
+    parts = []
+    for kind in ("back", "front", "side", "feet"):
+        of_kind = [r for r in results if r["landed"] and r["kind"] == kind]
+        if not of_kind:
+            continue
+        times = [r["getup_time"] for r in of_kind if r["stood"]]
+        part = "%s %d/%d stood" % (kind, len(times), len(of_kind))
+        if times:
+            part += ", median %.1f s, max %.1f s" % (statistics.median(times), max(times))
+        target = GETUP_TARGET[kind]
+        if target > 0:
+            part += ", %d/%d within %.0f s" % (sum(t <= target for t in times), len(of_kind), target)
+        parts.append(part)
+    return "; ".join(parts)

@@ -11,22 +11,25 @@ import ground_truth as gt  # noqa: E402
 STEP = 0.02
 
 
-def body(z, tilt, x=0.0, y=0.0):
-    return {"team": "left", "unum": 1, "pos": [x, y, z], "heading": 0.0, "tilt": tilt}
+def body(z, tilt, x=0.0, y=0.0, forward_z=0.0):
+    return {"team": "left", "unum": 1, "pos": [x, y, z], "heading": 0.0, "tilt": tilt,
+            "forward_z": forward_z}
 
 
 def series(*stretches):
-    """Samples 20 ms apart from (seconds, z, tilt) stretches."""
+    """Samples 20 ms apart from (seconds, z, tilt[, forward_z]) stretches."""
     out, t = [], 0.0
-    for seconds, z, tilt in stretches:
+    for seconds, z, tilt, *forward_z in stretches:
         for _ in range(int(round(seconds / STEP))):
-            out.append((round(t, 2), body(z, tilt)))
+            out.append((round(t, 2), body(z, tilt, forward_z=forward_z[0] if forward_z else 0.0)))
             t += STEP
     return out
 
 
 STANDING = (0.37, 3.0)
-LYING = (0.06, 89.0)
+LYING = (0.06, 89.0, 0.98)  # on its back
+ON_FRONT = (0.07, 91.0, -0.97)
+ON_SIDE = (0.1, 88.0, 0.1)
 HIGH = (3.0, 2.0)
 
 
@@ -62,6 +65,34 @@ class JudgeDrop(unittest.TestCase):
                 else:
                     self.assertAlmostEqual(judged["getup_time"], time, delta=0.03)
                 self.assertAlmostEqual(judged["lying"], lying, delta=0.03)
+
+
+class LandingKind(unittest.TestCase):
+    def test_kind_is_how_it_lies_once_it_has_lain_the_hold(self):
+        cases = [
+            ("on its back", [(0.5,) + HIGH, (3.0,) + LYING, (2.0,) + STANDING], "back"),
+            ("on its front", [(0.5,) + HIGH, (3.0,) + ON_FRONT], "front"),
+            ("on its side", [(0.5,) + HIGH, (3.0,) + ON_SIDE, (2.0,) + STANDING], "side"),
+            ("a bounce onto the front before settling on the back",
+             [(0.5,) + HIGH, (0.3,) + ON_FRONT, (3.0,) + LYING], "back"),
+            ("rolled from the back onto the front by the get-up: still a back landing",
+             [(0.5,) + HIGH, (2.0,) + LYING, (3.0,) + ON_FRONT, (2.0,) + STANDING], "back"),
+            ("on its feet", [(0.5,) + HIGH, (3.0,) + STANDING], "feet"),
+            ("on its feet, then toppled onto its back", [(0.5,) + HIGH, (1.5,) + STANDING,
+                                                       (3.0,) + LYING], "feet"),
+            ("a fall after the get-up is not the landing",
+             [(0.5,) + HIGH, (2.0,) + ON_FRONT, (1.5,) + STANDING, (3.0,) + LYING], "front"),
+            ("never lifted", [(3.0,) + LYING], None),
+        ]
+        for what, stretches, kind in cases:
+            with self.subTest(what):
+                self.assertEqual(gt.judge_drop(series(*stretches))["kind"], kind)
+
+    def test_facing_bounds(self):
+        for forward_z, kind in [(1.0, "back"), (0.51, "back"), (0.5, "side"), (0.0, "side"),
+                                (-0.5, "side"), (-0.51, "front"), (-1.0, "front")]:
+            with self.subTest(forward_z=forward_z):
+                self.assertEqual(gt.lying_kind(body(0.1, 90, forward_z=forward_z)), kind)
 
 
 class Play(unittest.TestCase):
@@ -101,6 +132,20 @@ class Summary(unittest.TestCase):
         self.assertEqual(gt.summary_of_drops(results),
                          "3/4 stood (75 %), get-up time median 5.0 s, max 9.0 s, "
                          "longest lying 30.0 s")
+
+    def test_line_by_kind_judges_each_kind_by_its_own_target(self):
+        def drop(kind, t):
+            return {"landed": True, "kind": kind, "stood": t is not None, "getup_time": t,
+                    "lying": 1.0}
+        results = [drop("back", 6.0), drop("back", 10.0), drop("back", 12.0), drop("back", None),
+                   drop("front", 7.9), drop("front", 8.5), drop("feet", 0.0),
+                   {"landed": False, "kind": None, "stood": False, "getup_time": None,
+                    "lying": 0.0}]
+        self.assertEqual(gt.summary_by_kind(results),
+                         "back 3/4 stood, median 10.0 s, max 12.0 s, 2/4 within 10 s; "
+                         "front 2/2 stood, median 8.2 s, max 8.5 s, 1/2 within 8 s; "
+                         "feet 1/1 stood, median 0.0 s, max 0.0 s")
+        self.assertEqual(gt.summary_by_kind([drop("side", None)]), "side 0/1 stood, 0/1 within 10 s")
 
 
 if __name__ == "__main__":

@@ -133,14 +133,15 @@ def back_to_front():
     frog's and the arms reach forward, so that it tips forward over its legs onto its hands; it
     lies down face down and spreads its arms into the lying pose. Found by trying poses on the
     real server: no swing of arms or legs rolls the robot over its side, its shoulders and arms
-    hold it on its back."""
+    hold it on its back. The holds are as short as the real server allowed: halved again, a
+    quarter of the falls from the back stayed on the back."""
     m = Motion(LYING_CROSS)
     m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), 15)
     m.hold(1)
     m.to(body(ARMS_PUSHING_BEHIND, (0, 0, -100, 0, 0, 0)), 20)  # sit up
-    m.hold(15)
+    m.hold(8)
     m.to(body(ARMS_FORWARD, FROG_LEG), 10)  # tip forward onto the hands
-    m.hold(10)
+    m.hold(5)
     m.to(body(ARMS_FORWARD, STRAIGHT_LEG), 25)  # face down
     m.to(LYING_CROSS, 25)
     return m

@@ -21,31 +21,14 @@ class NaoBehavior final : public SimBehavior {
  public:
   // ---- joints --------------------------------------------------------------------------------
   // The 22 hinge joints, named by their perceptor names; the order interleaves left and right.
+  // clang-format off
   enum JointID {
-    hj1 = 0,
-    hj2,
-    llj1,
-    rlj1,
-    llj2,
-    rlj2,
-    llj3,
-    rlj3,
-    llj4,
-    rlj4,
-    llj5,
-    rlj5,
-    llj6,
-    rlj6,
-    laj1,
-    raj1,
-    laj2,
-    raj2,
-    laj3,
-    raj3,
-    laj4,
-    raj4,
+    hj1 = 0, hj2,
+    llj1, rlj1, llj2, rlj2, llj3, rlj3, llj4, rlj4, llj5, rlj5, llj6, rlj6,
+    laj1, raj1, laj2, raj2, laj3, raj3, laj4, raj4,
     JOINT_COUNT
   };
+  // clang-format on
 
   struct HingeJointSense {
     float angle = 0;  // degrees, as reported

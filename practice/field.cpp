@@ -1,16 +1,27 @@
 #include "practice/field.h"
 
-#include <array>
 #include <cmath>
 
 namespace practice {
 
-namespace {
-
-std::array<LineSegment, kFieldLineCount> make_field_lines() {
-  constexpr double L = kHalfLength, W = kHalfWidth;
-  constexpr double P = kHalfLength - kPenaltyAreaLength, H = kPenaltyAreaHalfWidth;
-  std::array<LineSegment, kFieldLineCount> lines = {{
+Field::Field(const FieldSize& field_size)
+    : size(field_size),
+      half_length(field_size.HalfLength()),
+      half_width(field_size.HalfWidth()),
+      goal_half_width(field_size.GoalHalfWidth()) {
+  const double L = half_length, W = half_width, G = goal_half_width;
+  landmarks = {{
+      {"F1L", {-L, W, 0}},
+      {"F2L", {-L, -W, 0}},
+      {"F1R", {L, W, 0}},
+      {"F2R", {L, -W, 0}},
+      {"G1L", {-L, G, kGoalHeight}},
+      {"G2L", {-L, -G, kGoalHeight}},
+      {"G1R", {L, G, kGoalHeight}},
+      {"G2R", {L, -G, kGoalHeight}},
+  }};
+  const double P = L - kPenaltyAreaLength, H = kPenaltyAreaHalfWidth;
+  lines = {{
       {{-L, W, 0}, {L, W, 0}},
       {{-L, -W, 0}, {L, -W, 0}},
       {{-L, -W, 0}, {-L, W, 0}},
@@ -30,14 +41,6 @@ std::array<LineSegment, kFieldLineCount> make_field_lines() {
     lines[11 + i] = {{r * std::cos(a0), r * std::sin(a0), 0},
                      {r * std::cos(a1), r * std::sin(a1), 0}};
   }
-  return lines;
-}
-
-}  // namespace
-
-const LineSegment* field_lines() {
-  static const std::array<LineSegment, kFieldLineCount> lines = make_field_lines();
-  return lines.data();
 }
 
 }  // namespace practice

@@ -1,14 +1,15 @@
-// The field the practice server plays on: the player's 21 x 14 m field, its landmarks and
+// The field the practice server plays on (21 x 14 m unless told otherwise), its landmarks and
 // lines, in the field frame (x towards the right team's goal, y to the left of +x, z up).
 #pragma once
 
+#include <array>
+
 #include "practice/geometry.h"
+#include "world/field.h"
 
 namespace practice {
 
-constexpr double kHalfLength = 10.5;
-constexpr double kHalfWidth = 7.0;
-constexpr double kGoalHalfWidth = 1.0;
+// Goals, centre circle and penalty areas keep their size on every field.
 constexpr double kGoalDepth = 0.6;
 constexpr double kGoalHeight = 0.8;
 constexpr double kCentreCircleRadius = 1.8;
@@ -20,26 +21,23 @@ struct Landmark {
   Vec3 position;  // goal posts at their top, corner flags at the ground
 };
 
-// Names are absolute: F1L is the corner flag at (-10.5, 7) for both teams.
-inline constexpr Landmark kLandmarks[8] = {
-    {"F1L", {-kHalfLength, kHalfWidth, 0}},
-    {"F2L", {-kHalfLength, -kHalfWidth, 0}},
-    {"F1R", {kHalfLength, kHalfWidth, 0}},
-    {"F2R", {kHalfLength, -kHalfWidth, 0}},
-    {"G1L", {-kHalfLength, kGoalHalfWidth, kGoalHeight}},
-    {"G2L", {-kHalfLength, -kGoalHalfWidth, kGoalHeight}},
-    {"G1R", {kHalfLength, kGoalHalfWidth, kGoalHeight}},
-    {"G2R", {kHalfLength, -kGoalHalfWidth, kGoalHeight}},
-};
-
 struct LineSegment {
   Vec3 a, b;
 };
 
+constexpr int kLandmarkCount = 8;
 constexpr int kCentreCircleSegments = 10;
 constexpr int kFieldLineCount = 5 + 6 + kCentreCircleSegments;
 
-// The border, the halfway line, both penalty areas and the centre circle as a polygon.
-const LineSegment* field_lines();
+struct Field {
+  explicit Field(const FieldSize& size = {});
+
+  FieldSize size;
+  double half_length, half_width, goal_half_width;
+  // Names are absolute: F1L is the corner flag at (-half_length, half_width) for both teams.
+  std::array<Landmark, kLandmarkCount> landmarks;
+  // The border, the halfway line, both penalty areas and the centre circle as a polygon.
+  std::array<LineSegment, kFieldLineCount> lines;
+};
 
 }  // namespace practice

@@ -16,8 +16,8 @@ namespace {
 constexpr double kBeamNoiseDistance = 0.05;
 constexpr double kBeamNoiseDeg = 10;
 // Where bodies wait: a new one beside the field, a registered one at the side line of its half.
-constexpr double kNewBodyY = -kHalfWidth - 0.5;
-constexpr double kWaitingY = -kHalfWidth + 0.5;
+constexpr double kNewBodyOutside = 0.5;
+constexpr double kWaitingInside = 0.5;
 constexpr double kWaitingSpacing = 0.8;
 
 void append_vector(std::string& out, const Vec3& v) {
@@ -49,7 +49,10 @@ void append_foot(std::string& out, const Robot& robot, Side side) {
 }  // namespace
 
 Match::Match(const MatchSettings& settings)
-    : settings_(settings), referee_(settings.kickoff_at), noise_(settings.noise, settings.seed) {
+    : settings_(settings),
+      field_(settings.field),
+      referee_(settings.kickoff_at, field_),
+      noise_(settings.noise, settings.seed) {
   players_.reserve(kMaxBodies);
 }
 
@@ -59,7 +62,7 @@ int Match::add_body() {
   if (present >= kMaxBodies) return -1;
   players_.emplace_back();
   const int body = static_cast<int>(players_.size()) - 1;
-  place(body, 0, kNewBodyY, 0);
+  place(body, 0, -field_.half_width - kNewBodyOutside, 0);
   return body;
 }
 
@@ -88,7 +91,7 @@ InitResult Match::init(int body, int unum, std::string_view team_name) {
   player.announce_identity = true;
   const double side = team == Team::kLeft ? -1 : 1;
   const double x = side * kWaitingSpacing * (1 + (unum - 1) % kTeamSize);
-  place(body, x, kWaitingY, team == Team::kLeft ? 0 : kPi);
+  place(body, x, -field_.half_width + kWaitingInside, team == Team::kLeft ? 0 : kPi);
   return InitResult::kAccepted;
 }
 
@@ -147,9 +150,10 @@ void Match::beam(Player& player, const Commands& commands) {
   }
   if (!accepted) return;
   // Within the own half, in the team's own frame; the angle is read in degrees.
-  double x = std::clamp(commands.beam_x, -kHalfLength, 0.0) + noise_.uniform(kBeamNoiseDistance);
-  double y =
-      std::clamp(commands.beam_y, -kHalfWidth, kHalfWidth) + noise_.uniform(kBeamNoiseDistance);
+  double x =
+      std::clamp(commands.beam_x, -field_.half_length, 0.0) + noise_.uniform(kBeamNoiseDistance);
+  double y = std::clamp(commands.beam_y, -field_.half_width, field_.half_width) +
+             noise_.uniform(kBeamNoiseDistance);
   double heading = (commands.beam_rot + noise_.uniform(kBeamNoiseDeg)) * kRadPerDeg;
   if (player.team == Team::kRight) {
     x = -x;
@@ -236,7 +240,7 @@ void Match::write_perceptors(int body, std::string& out) {
   append_joint(out, robot, kHeadPitch);
   if (cycle_ % kVisionInterval == 0) {
     collect_seen_robots(body);
-    append_see(out, robot.camera(), ball_.centre(), seen_, noise_);
+    append_see(out, field_, robot.camera(), ball_.centre(), seen_, noise_);
   }
   for (int j = kRShoulderPitch; j <= kRAnklePitch; ++j) append_joint(out, robot, j);
   append_foot(out, robot, kRight);

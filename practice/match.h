@@ -20,6 +20,7 @@ struct MatchSettings {
   bool noise = false;
   unsigned seed = 1;
   bool record = false;  // keep a sample of every cycle for the trace and the picture
+  FieldSize field;
 };
 
 // The first beam a player sends in each play mode it beams in (players repeat their beam in
@@ -94,6 +95,7 @@ class Match {
   Ball& ball() { return ball_; }
   const Ball& ball() const { return ball_; }
   const Referee& referee() const { return referee_; }
+  const Field& field() const { return field_; }
   std::vector<Player>& players() { return players_; }
   const std::vector<Player>& players() const { return players_; }
   // The present body of a team with a number, or -1.
@@ -112,6 +114,7 @@ class Match {
   void collect_seen_robots(int viewer);
 
   MatchSettings settings_;
+  Field field_;
   std::vector<Player> players_;
   Ball ball_;
   Referee referee_;

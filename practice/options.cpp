@@ -16,6 +16,7 @@ const char* const kUsage =
     "  --players=N        start the clock once N players have registered (default 1)\n"
     "  --wait=S           wall seconds a cycle waits for the answers (default 1)\n"
     "  --realtime         pace cycles at 20 ms of wall time instead of lockstep\n"
+    "  --field=LxW[xG]    field length, width and goal width in metres (default 21x14x2)\n"
     "  --noise            add the server's vision and beam noise\n"
     "  --seed=N           seed of the noise (default 1)\n"
     "  --scenario=FILE    set up a situation from a JSON file\n"
@@ -91,6 +92,7 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       s.answer_wait = number;
     } else if (name == "--seed" && to_int(value, 0, 4294967295L, integer)) {
       s.seed = static_cast<unsigned>(integer);
+    } else if (name == "--field" && ParseFieldSize(value, s.field)) {
     } else if (name == "--scenario") {
       out.scenario_path = value;
     } else if (name == "--trace") {

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "practice/field.h"
-
 namespace practice {
 
 namespace {
 
-// A goal kick restarts from the goal area, in front of the goal's centre.
-constexpr double kGoalKickX = kHalfLength - 1.0;
+// A goal kick restarts from the goal area, 1 m in front of the goal's centre.
+constexpr double kGoalKickDistance = 1.0;
 
 Team opponent(Team team) {
   return team == Team::kLeft ? Team::kRight : Team::kLeft;
@@ -118,34 +116,34 @@ void Referee::update(double now, double dt, Ball& ball, Team touched_by) {
 }
 
 void Referee::judge_ball(double now, Ball& ball) {
-  const double over_goal_line = std::fabs(ball.x) - kHalfLength;
+  const double over_goal_line = std::fabs(ball.x) - field_.half_length;
   if (over_goal_line > kBallRadius) {
     // The goal line at positive x is the one the left team attacks.
     const Team attacker = ball.x > 0 ? Team::kLeft : Team::kRight;
     const double side = ball.x > 0 ? 1 : -1;
-    if (std::fabs(ball.y) < kGoalHalfWidth) {
+    if (std::fabs(ball.y) < field_.goal_half_width) {
       (attacker == Team::kLeft ? left_goals_ : right_goals_) += 1;
       goals_.push_back({attacker, now, game_time_});
       ball.vx = ball.vy = 0;
-      ball.x = side * std::min(std::fabs(ball.x), kHalfLength + kGoalDepth - kBallRadius);
+      ball.x = side * std::min(std::fabs(ball.x), field_.half_length + kGoalDepth - kBallRadius);
       next_kickoff_ = opponent(attacker);
       enter(for_team(attacker, PlayMode::kGoalLeft, PlayMode::kGoalRight), now);
     } else if (last_touch_ == opponent(attacker)) {
-      ball.place(side * kHalfLength, ball.y > 0 ? kHalfWidth : -kHalfWidth);
+      ball.place(side * field_.half_length, ball.y > 0 ? field_.half_width : -field_.half_width);
       enter(for_team(attacker, PlayMode::kCornerKickLeft, PlayMode::kCornerKickRight), now);
     } else {
-      ball.place(side * kGoalKickX, 0);
+      ball.place(side * (field_.half_length - kGoalKickDistance), 0);
       const Team defender = opponent(attacker);
       enter(for_team(defender, PlayMode::kGoalKickLeft, PlayMode::kGoalKickRight), now);
     }
     return;
   }
-  if (std::fabs(ball.y) - kHalfWidth > kBallRadius) {
+  if (std::fabs(ball.y) - field_.half_width > kBallRadius) {
     // The side that did not touch it last throws in; with no touch, the side whose half it is.
     Team thrower = opponent(last_touch_);
     if (last_touch_ == Team::kNone) thrower = ball.x < 0 ? Team::kLeft : Team::kRight;
-    ball.place(std::clamp(ball.x, -kHalfLength, kHalfLength),
-               ball.y > 0 ? kHalfWidth : -kHalfWidth);
+    ball.place(std::clamp(ball.x, -field_.half_length, field_.half_length),
+               ball.y > 0 ? field_.half_width : -field_.half_width);
     enter(for_team(thrower, PlayMode::kKickInLeft, PlayMode::kKickInRight), now);
   }
 }

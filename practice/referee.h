@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "practice/ball.h"
+#include "practice/field.h"
 
 namespace practice {
 
@@ -42,7 +43,8 @@ class Referee {
   static constexpr double kGoalPause = 3;
   static constexpr double kRestartPause = 1;  // kick-in, corner and goal kick
 
-  explicit Referee(double kickoff_at) : kickoff_at_(kickoff_at) {}
+  explicit Referee(double kickoff_at, const Field& field = Field{})
+      : kickoff_at_(kickoff_at), field_(field) {}
 
   PlayMode mode() const { return mode_; }
   double mode_since() const { return mode_since_; }
@@ -67,6 +69,7 @@ class Referee {
   void judge_ball(double now, Ball& ball);
 
   double kickoff_at_;
+  Field field_;
   PlayMode mode_ = PlayMode::kBeforeKickOff;
   double mode_since_ = 0;
   double game_time_ = 0;

@@ -1,5 +1,6 @@
 #include "practice/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -48,20 +49,27 @@ std::string xml_escaped(std::string_view text) {
   return out;
 }
 
-// Column and legend names of the bodies: "left_2"; a body that never registered is "body3".
+// Column names of the bodies, side, team name and number: "left_Korvale_2"; a body that never
+// registered is "body3".
 std::vector<std::string> body_labels(const Match& match) {
   std::vector<std::string> labels;
   std::set<std::string> used;
   const auto& players = match.players();
   for (size_t i = 0; i < players.size(); ++i) {
     const Player& p = players[i];
-    std::string label = p.team == Team::kNone
-                            ? "body" + std::to_string(i)
-                            : std::string(team_text(p.team)) + "_" + std::to_string(p.unum);
+    std::string label = p.team == Team::kNone ? "body" + std::to_string(i)
+                                              : std::string(team_text(p.team)) + "_" + p.team_name +
+                                                    "_" + std::to_string(p.unum);
     if (!used.insert(label).second) label += "#" + std::to_string(i);
     labels.push_back(label);
   }
   return labels;
+}
+
+// The picture's name of a body beside its last position: "Korvale 2", or "body3".
+std::string svg_label(const Player& p, size_t body) {
+  if (p.team == Team::kNone) return "body" + std::to_string(body);
+  return p.team_name + " " + std::to_string(p.unum);
 }
 
 json beams_json(const Player& p) {
@@ -121,6 +129,7 @@ std::string summary_json(const Match& match, const RunFacts& facts) {
       {"wall_time", rounded(facts.wall_seconds)},
       {"stop", facts.stop_reason},
       {"mode", play_mode_text(referee.mode())},
+      {"field", match.field().size.Text()},
       {"teams",
        {{"left", std::string(match.team_name(Team::kLeft))},
         {"right", std::string(match.team_name(Team::kRight))}}},
@@ -159,11 +168,14 @@ bool write_trace(const Match& match, const std::string& path) {
 bool write_svg(const Match& match, const std::string& path) {
   std::ofstream svg(path);
   if (!svg) return false;
-  constexpr double kScale = 40, kMargin = 1;  // pixels per metre, metres around the field
-  const double width = 2 * (kHalfLength + kMargin) * kScale;
-  const double height = 2 * (kHalfWidth + kMargin) * kScale + 30;
-  auto px = [&](double x) { return (x + kHalfLength + kMargin) * kScale; };
-  auto py = [&](double y) { return (kHalfWidth + kMargin - y) * kScale + 30; };
+  const Field& field = match.field();
+  // Pixels per metre: a 21 m field is 840 pixels wide, a longer one as wide.
+  const double scale = 40 * std::min(1.0, 10.5 / field.half_length);
+  constexpr double kMargin = 1;  // metres around the field
+  const double width = 2 * (field.half_length + kMargin) * scale;
+  const double height = 2 * (field.half_width + kMargin) * scale + 30;
+  auto px = [&](double x) { return (x + field.half_length + kMargin) * scale; };
+  auto py = [&](double y) { return (field.half_width + kMargin - y) * scale + 30; };
   char buffer[256];
   auto point = [&](double x, double y) {
     std::snprintf(buffer, sizeof buffer, "%.1f,%.1f ", px(x), py(y));
@@ -179,22 +191,20 @@ bool write_svg(const Match& match, const std::string& path) {
       << " : " << referee.score(Team::kRight) << " " << xml_escaped(match.team_name(Team::kRight))
       << " (right, red) — " << match.time() << " s simulated</text>\n";
   svg << "<g stroke=\"white\" stroke-width=\"2\" fill=\"none\">\n";
-  const LineSegment* lines = field_lines();
-  for (int i = 0; i < kFieldLineCount; ++i) {
-    svg << "<polyline points=\"" << point(lines[i].a.x, lines[i].a.y)
-        << point(lines[i].b.x, lines[i].b.y) << "\"/>\n";
+  for (const LineSegment& line : field.lines) {
+    svg << "<polyline points=\"" << point(line.a.x, line.a.y) << point(line.b.x, line.b.y)
+        << "\"/>\n";
   }
+  const double goal_line = field.half_length, post = field.goal_half_width;
   for (double side : {-1.0, 1.0}) {
-    const double back = side * (kHalfLength + kGoalDepth);
-    svg << "<polyline stroke=\"#ffeb3b\" points=\"" << point(side * kHalfLength, kGoalHalfWidth)
-        << point(back, kGoalHalfWidth) << point(back, -kGoalHalfWidth)
-        << point(side * kHalfLength, -kGoalHalfWidth) << "\"/>\n";
+    const double back = side * (goal_line + kGoalDepth);
+    svg << "<polyline stroke=\"#ffeb3b\" points=\"" << point(side * goal_line, post)
+        << point(back, post) << point(back, -post) << point(side * goal_line, -post) << "\"/>\n";
   }
   svg << "</g>\n";
 
   // Trajectories, one point every ten cycles.
   const auto& samples = match.samples();
-  const std::vector<std::string> labels = body_labels(match);
   const auto& players = match.players();
   for (size_t body = 0; body < players.size(); ++body) {
     const char* colour = players[body].team == Team::kRight  ? "#e53935"
@@ -214,7 +224,7 @@ bool write_svg(const Match& match, const std::string& path) {
     svg << "<circle cx=\"" << px(last_x) << "\" cy=\"" << py(last_y) << "\" r=\"6\" fill=\""
         << colour << "\"/>\n";
     svg << "<text x=\"" << px(last_x) + 8 << "\" y=\"" << py(last_y) - 8 << "\" fill=\"white\">"
-        << labels[body] << "</text>\n";
+        << xml_escaped(svg_label(players[body], body)) << "</text>\n";
   }
   std::string ball_points;
   for (size_t i = 0; i < samples.size(); i += 10)

@@ -46,7 +46,8 @@ uint32_t read_length(const char* p) {
 
 Server::Server(const ServerOptions& options, Scenario scenario)
     : options_(options),
-      match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record}),
+      match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record,
+                           options.field}),
       scenario_(std::move(scenario)) {}
 
 Server::~Server() {

@@ -30,6 +30,7 @@ struct ServerOptions {
   int players = 1;                // the clock starts once this many players have registered …
   double registration_wait = 30;  // … or after this many wall seconds with at least one
   bool record = false;            // keep every cycle for a trace or a picture
+  FieldSize field;
 };
 
 class Server {

@@ -144,11 +144,11 @@ double VisionNoise::uniform(double range) {
   return std::uniform_real_distribution<double>(-range, range)(random_);
 }
 
-void append_see(std::string& out, const Pose& camera, const Vec3& ball,
+void append_see(std::string& out, const Field& field, const Pose& camera, const Vec3& ball,
                 const std::vector<SeenRobot>& robots, VisionNoise& noise) {
   out += "(See";
   Polar p;
-  for (const Landmark& landmark : kLandmarks) {
+  for (const Landmark& landmark : field.landmarks) {
     if (!seen(camera, landmark.position, p)) continue;
     out += " (";
     out += landmark.name;
@@ -192,10 +192,9 @@ void append_see(std::string& out, const Pose& camera, const Vec3& ball,
     }
     if (opened) out += ')';
   }
-  const LineSegment* lines = field_lines();
-  for (int i = 0; i < kFieldLineCount; ++i) {
+  for (const LineSegment& line : field.lines) {
     Vec3 pieces[4];
-    const int n = clip_to_view(camera, lines[i].a, lines[i].b, pieces);
+    const int n = clip_to_view(camera, line.a, line.b, pieces);
     for (int k = 0; k < n; ++k) {
       out += " (L ";
       append_pol(out, noise.apply(polar_of_local(pieces[2 * k])));

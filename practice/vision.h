@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "practice/field.h"
 #include "practice/geometry.h"
 
 namespace practice {
@@ -54,8 +55,8 @@ struct SeenRobot {
   bool is_viewer;
 };
 
-// Appends "(See …)" for a camera at `camera`; nothing visible still gives "(See )".
-void append_see(std::string& out, const Pose& camera, const Vec3& ball,
+// Appends "(See …)" for a camera at `camera` on `field`; nothing visible still gives "(See )".
+void append_see(std::string& out, const Field& field, const Pose& camera, const Vec3& ball,
                 const std::vector<SeenRobot>& robots, VisionNoise& noise);
 
 }  // namespace practice

@@ -14,6 +14,7 @@
 int player_number = 2;
 int llc_player_number = 0;
 int side_number = 0;
+bool gSync = false;
 volatile std::sig_atomic_t gLoop = 1;
 
 void handler(int sig) {
@@ -58,14 +59,63 @@ bool ReadValueOption(const std::string& arg, const char* name, const char** valu
   *value = arg.c_str() + name_length + 1;
   return true;
 }
+
+// A checked option: matched like a value option, but an empty or bad value is refused.
+bool ReadCheckedOption(const std::string& arg, const char* name, std::string* value) {
+  const size_t name_length = std::strlen(name);
+  if (arg.compare(0, name_length, name) != 0) return false;
+  *value = arg.size() > name_length + 1 ? arg.substr(name_length + 1) : std::string();
+  return true;
+}
+
+[[noreturn]] void Refuse(const char* name, const std::string& value, const char* expected) {
+  std::cerr << "vandrel: bad " << name << " value '" << value << "': expected " << expected
+            << std::endl;
+  std::exit(1);
+}
+
+bool IsPort(const std::string& text, int* port) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int read = std::stoi(text);
+  if (read < 1 || read > 65535) return false;
+  *port = read;
+  return true;
+}
+
+bool IsTeamName(const std::string& text) {
+  if (text.empty() || text.size() > 20) return false;
+  for (char c : text) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!allowed) return false;
+  }
+  return true;
+}
 }  // namespace
+
+std::string WithSync(const std::string& message) {
+  return gSync ? message + "(syn)" : message;
+}
 
 void ReadOptions(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = nullptr;
+    std::string checked;
     if (arg == "--help") {
       HelpAndExit();
+    } else if (arg == "--sync") {
+      gSync = true;
+    } else if (ReadCheckedOption(arg, "--port", &checked)) {
+      if (!IsPort(checked, &gPort)) Refuse("--port", checked, "a number from 1 to 65535");
+    } else if (ReadCheckedOption(arg, "--team", &checked)) {
+      if (!IsTeamName(checked)) {
+        Refuse("--team", checked, "1 to 20 letters, digits, '_' or '-'");
+      }
+      myTeamName = checked;
     } else if (ReadValueOption(arg, "--host", &value)) {
       gHost = value;
     } else if (ReadValueOption(arg, "--num", &value)) {
@@ -80,10 +130,10 @@ void ReadOptions(int argc, char** argv) {
 
 void Run() {
   auto agent = std::make_unique<NaoBehavior>();
-  PutMessage(agent->Init(player_number, llc_player_number, side_number));
+  PutMessage(WithSync(agent->Init(player_number, llc_player_number, side_number)));
   std::string message;
   while (gLoop) {
     if (!GetMessage(message)) break;
-    PutMessage(agent->Think(message));
+    PutMessage(WithSync(agent->Think(message)));
   }
 }

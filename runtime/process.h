@@ -2,17 +2,24 @@
 #pragma once
 
 #include <csignal>
+#include <string>
 
 extern int player_number;
 extern int llc_player_number;
 extern int side_number;
+// Set by `--sync`: a server in sync mode steps only once every agent has sent "(syn)".
+extern bool gSync;
 extern volatile std::sig_atomic_t gLoop;
 
 void handler(int sig);
 void PrintGreeting();
 void PrintHelp();
 // Parses the command line into the globals; `--help` or a value option without its value
-// prints the usage text and ends the process with status 0.
+// prints the usage text and ends the process with status 0. A bad or empty `--port` or
+// `--team` value is refused with one line on standard error and status 1.
 void ReadOptions(int argc, char** argv);
+// The message as sent: with "(syn)" appended under `--sync`, so that even an empty answer
+// is sent and lets the server step.
+std::string WithSync(const std::string& message);
 // Runs one agent until an interrupt or until the server connection ends.
 void Run();

@@ -39,7 +39,7 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // The server's trace: one row per cycle, read by column name ("time", "mode", "ball_x",
-// "left_2_x", "left_2_fallen", ...).
+// "left_Korvale_2_x", "left_Korvale_2_fallen", ...).
 class Trace {
  public:
   bool Parse(const std::string& csv) {
@@ -101,9 +101,10 @@ class Trace {
   std::vector<std::vector<std::string>> rows_;
 };
 
-// The trace columns of one robot of the left team.
+// The trace columns of one robot: "left_Korvale_2_x", ...
 struct Robot {
-  explicit Robot(int unum) : prefix("left_" + std::to_string(unum) + "_") {}
+  explicit Robot(int unum, const std::string& side = "left", const std::string& team = "Korvale")
+      : prefix(side + "_" + team + "_" + std::to_string(unum) + "_") {}
   std::string x() const { return prefix + "x"; }
   std::string y() const { return prefix + "y"; }
   std::string heading() const { return prefix + "heading"; }

@@ -209,6 +209,35 @@ TEST(PracticeReferee, BallsLeavingTheFieldAreBroughtBack) {
   }
 }
 
+// On the field of current servers the lines, posts and restart spots move out with the field.
+const OutCase kOutsOnTheWideField[] = {
+    {"between the wider posts", 15.05, 1.04, Team::kLeft, PlayMode::kGoalLeft, 15.05, 1.04},
+    {"into the left goal", -15.1, -0.5, Team::kLeft, PlayMode::kGoalRight, -15.1, -0.5},
+    {"past the narrow field's goal line", 10.6, 0, Team::kLeft, PlayMode::kPlayOn, 10.6, 0},
+    {"past the narrow field's side line", 3, 7.1, Team::kLeft, PlayMode::kPlayOn, 3, 7.1},
+    {"over the side line", 3, 10.1, Team::kLeft, PlayMode::kKickInRight, 3, 10},
+    {"beside the right goal", 15.1, 3, Team::kLeft, PlayMode::kGoalKickRight, 14, 0},
+    {"beside the left goal after the left team's touch", -15.1, 3, Team::kLeft,
+     PlayMode::kCornerKickRight, -15, 10},
+};
+
+TEST(PracticeReferee, JudgesTheBallOnTheFieldItWasGiven) {
+  const Field wide({30, 20, 2.1f});
+  for (const OutCase& c : kOutsOnTheWideField) {
+    SCOPED_TRACE(c.what);
+    Referee referee(0, wide);
+    Ball ball;
+    double now = 0;
+    run(referee, ball, now, 0.04, c.last_touch);
+    run(referee, ball, now, 2.5);
+    ball.place(c.x, c.y);
+    run(referee, ball, now, 2.52);
+    EXPECT_EQ(referee.mode(), c.mode);
+    EXPECT_NEAR(ball.x, c.placed_x, 1e-6);
+    EXPECT_NEAR(ball.y, c.placed_y, 1e-6);
+  }
+}
+
 TEST(PracticeReferee, ModeTextsAreTheServers) {
   const struct {
     PlayMode mode;

@@ -34,8 +34,8 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: vandrel-practice"), std::string::npos);
   const std::vector<std::string> kBad[] = {
-      {"--bogus"},      {"--port=abc"}, {"--port", "70000"}, {"--duration=0"},
-      {"--players=23"}, {"--noise=1"},  {"--seed"},
+      {"--bogus"},   {"--port=abc"}, {"--port", "70000"}, {"--duration=0"},     {"--players=23"},
+      {"--noise=1"}, {"--seed"},     {"--field=30"},      {"--field=30x20x25"},
   };
   for (const auto& args : kBad) {
     const Outcome bad = run_practice(args);
@@ -50,8 +50,8 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
 TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   const std::string trace = testing::TempDir() + "practice_trace.csv";
   const std::string svg = testing::TempDir() + "practice_field.svg";
-  const Outcome run =
-      run_practice({"--port=0", "--players=0", "--duration=0.5", "--trace", trace, "--svg", svg});
+  const Outcome run = run_practice({"--port=0", "--players=0", "--duration=0.5",
+                                    "--field=30x20x2.1", "--trace", trace, "--svg", svg});
   ASSERT_EQ(run.status, 0) << run.err;
   // The chosen port, in one line, for tests that start the server on an ephemeral port.
   const std::string announce = "practice: listening on 127.0.0.1:";
@@ -69,6 +69,7 @@ TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   EXPECT_EQ(summary["cycles"], 25);
   EXPECT_EQ(summary["duration"], 0.5);
   EXPECT_EQ(summary["stop"], "time");
+  EXPECT_EQ(summary["field"], "30x20x2.1");
   EXPECT_EQ(summary["score"]["left"], 0);
   EXPECT_TRUE(summary["players"].empty());
 

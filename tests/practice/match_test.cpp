@@ -153,6 +153,24 @@ TEST_F(PracticeMatch, OnlyTheFirstGameStateAfterInitNamesNumberAndSide) {
   EXPECT_NE(message(right).find("(GS (unum 1) (team right) "), std::string::npos);
 }
 
+TEST_F(PracticeMatch, EachTeamSeesTheOtherUnderItsName) {
+  const int left = join(2, "Korvale");
+  const int right = join(2, "Other");
+  // Face to face in the middle, each in its own team's frame.
+  command(left, "(beam -1 0 0)");
+  command(right, "(beam -1 0 0)");
+  const std::string seen_by_left = message(left), seen_by_right = message(right);
+  EXPECT_NE(seen_by_left.find("(P (team Other) (id 2) (head (pol 2."), std::string::npos)
+      << seen_by_left;
+  EXPECT_NE(seen_by_right.find("(P (team Korvale) (id 2) (head (pol 2."), std::string::npos)
+      << seen_by_right;
+  // Each sees the goal it attacks: the left team the right one, and the other way round.
+  EXPECT_NE(seen_by_left.find("(G1R "), std::string::npos);
+  EXPECT_EQ(seen_by_left.find("(G1L "), std::string::npos);
+  EXPECT_NE(seen_by_right.find("(G1L "), std::string::npos);
+  EXPECT_EQ(seen_by_right.find("(G1R "), std::string::npos);
+}
+
 // The names in a message, in order: "HJ hj1", "FRP rf", "See" and the top-level names.
 std::vector<std::string> layout(const std::string& text) {
   sexp::PredicateList list;
@@ -226,6 +244,27 @@ TEST_F(PracticeMatch, BeamsPlaceTheRobotInItsOwnHalf) {
     EXPECT_NEAR(robot.y(), c.y, 1e-9);
     EXPECT_NEAR(normalize_angle(robot.heading() - c.heading_deg * kRadPerDeg), 0, 1e-9);
     EXPECT_TRUE(match.players()[body].beams.back().accepted);
+  }
+}
+
+TEST(PracticeWideField, BeamsAndWaitingPlacesFollowTheField) {
+  MatchSettings settings;
+  settings.field = {30, 20, 2.1f};
+  Match match(settings);
+  CommandReader reader;
+  const int body = match.add_body();
+  EXPECT_NEAR(match.players()[body].robot.y(), -10.5, 1e-9);
+  match.init(body, 3, "Korvale");
+  EXPECT_NEAR(match.players()[body].robot.y(), -9.5, 1e-9);
+  const struct {
+    const char* command;
+    double x, y;
+  } beams[] = {{"(beam -14 9 0)", -14, 9}, {"(beam -16 -12 0)", -15, -10}, {"(beam 1 0 0)", 0, 0}};
+  for (const auto& b : beams) {
+    SCOPED_TRACE(b.command);
+    match.apply(body, reader.read(b.command));
+    EXPECT_NEAR(match.players()[body].robot.x(), b.x, 1e-6);
+    EXPECT_NEAR(match.players()[body].robot.y(), b.y, 1e-6);
   }
 }
 

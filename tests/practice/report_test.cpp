@@ -34,6 +34,9 @@ TEST(PracticeReport, SummaryAndTraceTellWhatHappenedToEachPlayer) {
   EXPECT_EQ(summary["stop"], "goal");
   EXPECT_EQ(summary["kickoff_at"], 0.1);
   EXPECT_EQ(summary["cycles"], 52);
+  EXPECT_EQ(summary["teams"]["left"], "Korvale");
+  EXPECT_EQ(summary["teams"]["right"], "Rivals");
+  EXPECT_EQ(summary["field"], "21x14x2");
   ASSERT_EQ(summary["goals"].size(), 1u);
   EXPECT_EQ(summary["goals"][0]["team"], "left");
   EXPECT_EQ(summary["goals"][0]["time"], 1.02);
@@ -64,8 +67,9 @@ TEST(PracticeReport, SummaryAndTraceTellWhatHappenedToEachPlayer) {
   std::getline(file, first);
   while (std::getline(file, line)) last = line;
   EXPECT_EQ(header,
-            "time,mode,ball_x,ball_y,left_2_x,left_2_y,left_2_heading,left_2_fallen,right_1_x,"
-            "right_1_y,right_1_heading,right_1_fallen");
+            "time,mode,ball_x,ball_y,left_Korvale_2_x,left_Korvale_2_y,left_Korvale_2_heading,"
+            "left_Korvale_2_fallen,right_Rivals_1_x,right_Rivals_1_y,right_Rivals_1_heading,"
+            "right_Rivals_1_fallen");
   EXPECT_EQ(first, "0.02,BeforeKickOff,0.000,0.000,-0.400,0.000,0.0,0,0.800,-6.500,180.0,0");
   EXPECT_EQ(last, "1.04,Goal_Left,10.600,0.000,-3.000,1.000,0.0,0,,,,");
 }

@@ -15,7 +15,7 @@ namespace practice {
 namespace {
 
 Polar seen_from(const Robot& robot, const char* landmark) {
-  for (const Landmark& l : kLandmarks) {
+  for (const Landmark& l : Field{}.landmarks) {
     if (std::string_view(l.name) == landmark) return to_polar(robot.camera(), l.position);
   }
   ADD_FAILURE() << "no landmark " << landmark;
@@ -122,7 +122,7 @@ TEST(PracticeVision, SeeReportInTheServersFormat) {
   };
   VisionNoise quiet(false, 1);
   std::string see;
-  append_see(see, viewer.camera(), {1, 0, kBallRadius}, robots, quiet);
+  append_see(see, Field{}, viewer.camera(), {1, 0, kBallRadius}, robots, quiet);
 
   EXPECT_NE(see.find("(F1R (pol 12.63 33.69 -2.45))"), std::string::npos) << see;
   EXPECT_NE(see.find("(G2R (pol 10.55 -5.44 1.41))"), std::string::npos);
@@ -149,13 +149,25 @@ TEST(PracticeVision, SeeReportInTheServersFormat) {
   EXPECT_GT(lines, 0);
 }
 
+TEST(PracticeVision, LandmarksStandWhereTheFieldPutsThem) {
+  const Field wide({30, 20, 2.1f});
+  Robot viewer;
+  viewer.place(0, 0, 0);
+  std::string see;
+  VisionNoise quiet(false, 1);
+  append_see(see, wide, viewer.camera(), {1, 0, kBallRadius}, {}, quiet);
+  // F1R at (15, 10, 0) and G1R at (15, 1.05, 0.8) from a camera 0.54 up at the centre.
+  EXPECT_NE(see.find("(F1R (pol 18.04 33.69 -1.72))"), std::string::npos) << see;
+  EXPECT_NE(see.find("(G1R (pol 15.04 4.00 0.99))"), std::string::npos) << see;
+}
+
 TEST(PracticeVision, NoiseIsSeededAndSmall) {
   Robot viewer;
   viewer.place(-2, 1, 0.3);
   auto report = [&](bool enabled, unsigned seed) {
     VisionNoise noise(enabled, seed);
     std::string see;
-    append_see(see, viewer.camera(), {0, 0, kBallRadius}, {}, noise);
+    append_see(see, Field{}, viewer.camera(), {0, 0, kBallRadius}, {}, noise);
     return see;
   };
   EXPECT_EQ(report(true, 7), report(true, 7));

@@ -1,8 +1,9 @@
-// The built player binary as a user starts it. It always connects to port 3100, so this test
-// binary holds the port-3100 resource lock in CTest.
+// The built player binary as a user starts it. It connects to port 3100 unless told otherwise, so
+// this test binary holds the port-3100 resource lock in CTest.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -73,7 +74,7 @@ struct Registration {
 TEST(Binary, RegistersWithSceneAndInitThenEndsWhenTheServerCloses) {
   const Registration cases[] = {
       {{}, "(init (unum 2)(teamname Korvale))"},
-      {{"--num=7", "--port=3200"}, "(init (unum 7)(teamname Korvale))"},
+      {{"--num=7", "--sport=3200"}, "(init (unum 7)(teamname Korvale))"},
       {{"--num=abc"}, "(init (unum 0)(teamname Korvale))"},
       {{"--num=12x", "--side=1", "--llc=4"}, "(init (unum 12)(teamname Korvale))"},
   };
@@ -93,6 +94,40 @@ TEST(Binary, RegistersWithSceneAndInitThenEndsWhenTheServerCloses) {
     server.CloseClient();
     EXPECT_EQ(player.Wait(), 0);
     EXPECT_TRUE(EndsWith(player.out(), "closed connection to 127.0.0.1:3100\n")) << player.out();
+  }
+}
+
+TEST(Binary, PortTeamAndSyncReachTheWire) {
+  FakeServer server;  // a free port other than 3100
+  const std::string port = std::to_string(server.port());
+  ChildProcess player = StartPlayer({"--port=" + port, "--team=Opp_2", "--sync", "--num=5"});
+  ASSERT_TRUE(server.Accept());
+  std::string text;
+  ASSERT_TRUE(server.ReadFrame(text));
+  EXPECT_EQ(text, "(scene rsg/agent/nao/nao.rsg)(syn)");
+  server.SendFrame("(time (now 0.02))");
+  ASSERT_TRUE(server.ReadFrame(text));
+  EXPECT_EQ(text, "(init (unum 5)(teamname Opp_2))(syn)");
+  for (int i = 2; i <= 4; ++i) {
+    server.SendFrame("(time (now " + std::to_string(0.02 * i) +
+                     "))(GS (t 0.00) (pm BeforeKickOff))");
+    ASSERT_TRUE(server.ReadFrame(text));
+    EXPECT_EQ(text.size() >= 5 ? text.substr(text.size() - 5) : text, "(syn)") << text;
+    EXPECT_EQ(text.find("(syn)"), text.size() - 5) << text;
+  }
+  server.CloseClient();
+  EXPECT_EQ(player.Wait(), 0);
+  EXPECT_NE(player.out().find("connecting to TCP 127.0.0.1:" + port + "\n"), std::string::npos);
+  EXPECT_TRUE(EndsWith(player.out(), "closed connection to 127.0.0.1:" + port + "\n"));
+}
+
+TEST(Binary, BadOptionValueEndsWithStatusOneBeforeConnecting) {
+  for (const char* arg : {"--port=0", "--port=", "--team=", "--team=no spaces"}) {
+    ChildProcess player = StartPlayer({arg});
+    EXPECT_EQ(player.Wait(), 1) << arg;
+    EXPECT_EQ(player.out().find("connecting"), std::string::npos) << arg;
+    EXPECT_EQ(player.err().rfind("vandrel: bad --"), 0u) << player.err();
+    EXPECT_EQ(std::count(player.err().begin(), player.err().end(), '\n'), 1) << player.err();
   }
 }
 

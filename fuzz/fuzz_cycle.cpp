@@ -6,7 +6,9 @@
 // An input is one game: the first byte picks the player, uniform number 1 + b % 11 on side
 // (b / 11) % 2, so every role is fuzzed; the rest is a sequence of server messages, one per line.
 // A line "N*message" (N of one to three digits) is the message N times over, so that a short
-// input can wait out the fifty settling cycles or a whole walk. A game ends after kMaxCycles.
+// input can wait out the settling before kick-off or a walk. A game ends after kMaxCycles:
+// enough to settle (51 cycles), kick off and start a walk or a get-up, few enough for some
+// two thousand games a second.
 //
 // Both shoot sets load when the process starts, the one of uniform number 2 first: the other then
 // stays in the slots for every input whatever its player, where a player process keeps the set
@@ -22,7 +24,7 @@
 #include "agent/nao_behavior.h"
 
 namespace {
-constexpr int kMaxCycles = 150;
+constexpr int kMaxCycles = 100;
 constexpr int kRecheckEvery = 64;
 
 NaoBehavior& Agent() {

@@ -15,8 +15,8 @@ import re
 import sys
 
 WINDOW = 4  # messages per window seed
-# The cheapest way through the fifty cycles before the player settles.
-SETTLE = "51*(GS (t 0.00) (pm BeforeKickOff))"
+# The cheapest way through the cycles before the player settles (it does after 51).
+SETTLE = "55*(GS (t 0.00) (pm BeforeKickOff))"
 
 
 def player_byte(unum, side=0):
@@ -62,8 +62,8 @@ def long_games(messages, unum):
     play = [with_play_mode(m, "PlayOn") for m in seen[:8]]
     lying = re.sub(r"\(ACC \(n torso\) \(a [^)]*\)\)", "(ACC (n torso) (a 0.00 9.81 -0.20))",
                    play[0])
-    game = [SETTLE, kickoff] + ["12*" + m for m in play]
-    fall = [SETTLE, kickoff, "10*" + play[0], "8*" + lying, "80*" + play[-1]]
+    game = [SETTLE, kickoff] + ["5*" + m for m in play]
+    fall = [SETTLE, kickoff, "3*" + play[0], "8*" + lying, "40*" + play[-1]]
     return [game, fall]
 
 

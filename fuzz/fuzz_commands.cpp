@@ -1,7 +1,8 @@
 // What players send the practice server: each line of the input is one message from one of two
 // players (the lines alternate between them), read by the command reader and acted on by a
 // match as the server does it: a scene request makes a body, an init registers it, joint speeds
-// and beams move it, and every message is followed by one cycle and that player's perceptors.
+// and beams move it, and once both have spoken the match runs one cycle and writes both their
+// perceptors.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,8 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (commands.init) match.init(player, commands.init_unum, commands.init_team);
       match.apply(player, commands);
     }
-    match.step();
-    if (player >= 0) match.write_perceptors(player, perceptors);
+    if (line % kPlayers == kPlayers - 1 || end == std::string_view::npos) {
+      match.step();
+      for (const int b : body) {
+        if (b >= 0) match.write_perceptors(b, perceptors);
+      }
+    }
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }

@@ -12,7 +12,7 @@
 //
 // Both shoot sets load when the process starts, the one of uniform number 2 first: the other then
 // stays in the slots for every input whatever its player, where a player process keeps the set
-// of its own number (they differ only in their angles).
+// of its own number (both sets are read and played alike).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

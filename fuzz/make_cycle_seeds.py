@@ -55,7 +55,7 @@ def compact(message):
     return "".join(kept)
 
 
-def long_games(messages, unum):
+def long_games(messages):
     """Games that reach play: settle, kick off, then play on with the recorded perception."""
     seen = [compact(m) for m in messages if "(B (pol" in m] or messages
     kickoff = with_play_mode(seen[0], "KickOff_Left")
@@ -83,8 +83,9 @@ def main():
         for i in range(0, len(messages), WINDOW):
             window = messages[i:i + WINDOW]
             write(1 + (i // WINDOW) % 11, (i // WINDOW // 11) % 2, window)
+        games = long_games(messages)
         for unum in range(1, 12):
-            for game in long_games(messages, unum):
+            for game in games:
                 write(unum, 0, game)
     print("%d seed games in %s" % (count, out))
 

@@ -15,6 +15,14 @@ constexpr PlayModeText kPlayModes[] = {
 
 void NaoBehavior::ParseGameStateInfo(const sexp::Predicate& predicate) {
   const sexp::Predicate::Iterator it(predicate);
+  // The first game state after the init names the side the server gave the team.
+  std::string_view team;
+  if (sexp::GetValue(it, "team", team)) {
+    if (team == "left" || team == "right") {
+      side_number = team == "left" ? 0 : 1;
+      side_known = true;
+    }
+  }
   double time;
   std::string_view mode;
   if (!sexp::GetValue(it, "t", time) || !sexp::GetValue(it, "pm", mode)) return;

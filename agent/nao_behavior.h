@@ -13,6 +13,7 @@
 #include "agent/vision_ids.h"
 #include "motion/bh_step.h"
 #include "sexp/predicate.h"
+#include "world/field.h"
 
 class walk;
 class hfsm;
@@ -137,6 +138,21 @@ class NaoBehavior final : public SimBehavior {
 
   std::map<std::string, int, std::less<>> vision_object_map;
   VisionSense_t vision_sense[VO_MAX_SIZE];
+
+  // ---- the field and the own side (world/landmarks.cpp) -------------------------------------
+  // The field the player was told of: the landmark table and every position of the rules
+  // follow it.
+  void SetField(const FieldSize& size);
+  // 1 for a team that plays from the left, -1 from the right: positions in the team's own frame
+  // (own goal at negative x, as beams and the formation are given) are field positions times it.
+  float OwnSideSign() const { return side_number == 0 ? 1.0f : -1.0f; }
+  // A field heading in the team's own frame (0 faces the opponents' goal).
+  float OwnFrameHeading(float heading) const;
+  // Once: two landmarks seen further apart or closer than the field allows, by more than 10 %.
+  void CheckFieldSize();
+
+  FieldSize field;
+  bool field_warning_given = false;
 
   // ---- world model (world/) ------------------------------------------------------------------
   void SetupLandmarks();  // fills landmark_xy

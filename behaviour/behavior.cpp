@@ -35,7 +35,8 @@ void Behavior::standing_pose_start(AfterPose after) {
 std::optional<WalkRequest> Behavior::side_step_to_ball_y(double band) const {
   const double y = agent->self_y;
   if (y > band || y < -band) return std::nullopt;
-  return WalkRequest{0, agent->ball_y - agent->self_y, 0};
+  // Sideways is to the robot's left: +y for a team facing +x, -y for one facing -x.
+  return WalkRequest{0, agent->OwnSideSign() * (agent->ball_y - agent->self_y), 0};
 }
 
 bool Behavior::idle() const {

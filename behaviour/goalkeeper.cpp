@@ -3,7 +3,8 @@
 #include "agent/nao_behavior.h"
 
 namespace {
-constexpr double kBand = 0.9;  // half-width of the goal line the keeper covers
+// Half-width of the goal line the keeper covers, as a part of the goal's half-width.
+constexpr double kBandOfGoal = 0.9;
 }  // namespace
 
 goalkeeper::goalkeeper(NaoBehavior* agent, hfsm* root, bool log)
@@ -53,5 +54,5 @@ void goalkeeper::what_to_do_in_state_init() {
 
 void goalkeeper::what_to_do_in_state_translate_as_y_ball() {
   walk_action(agent->goalkeeper_translate_local_init, kWalkPeriod,
-              [this] { return side_step_to_ball_y(kBand); });
+              [this] { return side_step_to_ball_y(kBandOfGoal * agent->field.GoalHalfWidth()); });
 }

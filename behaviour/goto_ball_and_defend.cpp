@@ -3,7 +3,8 @@
 #include "agent/nao_behavior.h"
 
 namespace {
-constexpr double kQuarterPi = 0.7853981633974483;  // half-width of the heading cone around +x
+// Half-width of the heading cone around the direction of the opponents' goal.
+constexpr double kQuarterPi = 0.7853981633974483;
 constexpr float kDefendDistance = 3.0f;
 }  // namespace
 
@@ -38,7 +39,7 @@ bool goto_ball_and_defend::transition_from_align_ball_to_walk_1_test() {
 bool goto_ball_and_defend::transition_from_walk_to_align_ball_1_test() {
   if (agent->walk_is_active()) return false;
   if (!ball_seen()) return true;
-  const double heading = agent->body_orientation;
+  const double heading = agent->OwnFrameHeading(agent->body_orientation);
   const bool facing_forward = heading < kQuarterPi && heading > -kQuarterPi;
   return !(facing_forward && ball_distance() <= kDefendDistance);
 }

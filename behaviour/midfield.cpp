@@ -3,7 +3,12 @@
 #include "agent/nao_behavior.h"
 
 namespace {
-constexpr double kBand = 6.3;  // the midfielder keeps off the side lines
+// The midfielder keeps off the side lines: its band on the default field, scaled with the width.
+constexpr double kBand = 6.3;
+
+double band(const NaoBehavior& agent) {
+  return kBand * (agent.field.width / FieldSize{}.width);
+}
 }  // namespace
 
 midfield::midfield(NaoBehavior* agent, hfsm* root, bool log)
@@ -45,10 +50,11 @@ bool midfield::transition_from_look_for_ball_to_translate_as_y_ball_1_test() {
 
 bool midfield::transition_from_translate_as_y_ball_to_look_for_ball_1_test() {
   const double y = agent->self_y;
-  return idle() && (y > kBand || y < -kBand || agent->head_scan_swap_ball_unseen > 1);
+  const double b = band(*agent);
+  return idle() && (y > b || y < -b || agent->head_scan_swap_ball_unseen > 1);
 }
 
 void midfield::what_to_do_in_state_translate_as_y_ball() {
   walk_action(agent->midfield_translate_local_init, kWalkPeriod,
-              [this] { return side_step_to_ball_y(kBand); });
+              [this] { return side_step_to_ball_y(band(*agent)); });
 }

@@ -17,10 +17,17 @@
 
 namespace {
 
+// 600 messages a real server sent (tests/data/server-messages.txt). Without them the server
+// benchmarks would have nothing to parse: the whole run stops with a message instead.
 std::vector<std::string> ServerMessages() {
-  std::ifstream file(VANDREL_SOURCE_DIR "/../shared/server-messages.txt");
+  const char* const path = VANDREL_SOURCE_DIR "/tests/data/server-messages.txt";
+  std::ifstream file(path);
   std::vector<std::string> messages;
   for (std::string line; std::getline(file, line);) messages.push_back(line);
+  if (messages.empty()) {
+    std::fprintf(stderr, "bench_parse: no server messages in %s\n", path);
+    std::exit(1);
+  }
   return messages;
 }
 
@@ -235,6 +242,8 @@ const std::vector<std::string>& Server() {
   static const std::vector<std::string> messages = ServerMessages();
   return messages;
 }
+// Read before the first benchmark, so that a missing file ends the run before it starts.
+const std::vector<std::string>& gServerMessages = Server();
 
 void BM_OursParseFull(benchmark::State& state) {
   ParseOurs(state, Full(), false);

@@ -8,10 +8,10 @@
 #include "world/angles.h"
 
 namespace {
-constexpr float kGoalLineX = 10.5f;
 constexpr float kSideStep = 0.15f;  // metres
 
-// The mouth counts wider from afar, where the heading error matters less.
+// The mouth counts wider from afar, where the heading error matters less: half-widths for a
+// goal 2 m wide (a wider or narrower goal scales them), by the distance from its line.
 float GoalMouthHalfWidth(float distance_along_x) {
   if (distance_along_x > 9) return 2.5f;
   if (distance_along_x > 8) return 1.8f;
@@ -26,11 +26,11 @@ float NaoBehavior::GetAlignBallAngle_Rel() {
 }
 
 bool NaoBehavior::IsAlignForRotateAndShoot() {
-  const float goal_x = side_number == 0 ? kGoalLineX : -kGoalLineX;
+  const float goal_x = side_number == 0 ? field.HalfLength() : -field.HalfLength();
   const float dx = goal_x - self_x;
   const float dy = -self_y;
   const float dist = std::sqrt(dx * dx + dy * dy);
-  const float w = GoalMouthHalfWidth(std::fabs(dx));
+  const float w = GoalMouthHalfWidth(std::fabs(dx)) * (field.goal_width / FieldSize{}.goal_width);
 
   const Point_t a{self_x, self_y};
   const Point_t b{self_x + 10.0 * dist * std::cos(body_orientation),
@@ -39,7 +39,8 @@ bool NaoBehavior::IsAlignForRotateAndShoot() {
   const Point_t d{goal_x, -w};
   Point_t p{0, 0};
   if (SegSegInt(a, b, c, d, p) == '0') return false;
-  align_side_step = p.y < 0 ? -kSideStep : kSideStep;
+  // To the side of the goal's middle where the ray crosses, as the robot's own left or right.
+  align_side_step = p.y * OwnSideSign() < 0 ? -kSideStep : kSideStep;
   return true;
 }
 

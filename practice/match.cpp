@@ -51,7 +51,7 @@ void append_foot(std::string& out, const Robot& robot, Side side) {
 Match::Match(const MatchSettings& settings)
     : settings_(settings),
       field_(settings.field),
-      referee_(settings.kickoff_at, field_),
+      referee_(settings.kickoff_at, field_, settings.first_kickoff),
       noise_(settings.noise, settings.seed) {
   players_.reserve(kMaxBodies);
 }
@@ -161,6 +161,10 @@ void Match::beam(Player& player, const Commands& commands) {
     heading += kPi;
   }
   player.robot.place(x, y, normalize_angle(heading));
+}
+
+void Match::start_clock() {
+  noise_ = VisionNoise(settings_.noise, settings_.seed);
 }
 
 void Match::step() {

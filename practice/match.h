@@ -21,6 +21,7 @@ struct MatchSettings {
   unsigned seed = 1;
   bool record = false;  // keep a sample of every cycle for the trace and the picture
   FieldSize field;
+  Team first_kickoff = Team::kLeft;  // the side that kicks off the half
 };
 
 // The first beam a player sends in each play mode it beams in (players repeat their beam in
@@ -82,6 +83,10 @@ class Match {
   void remove_body(int body);
   // Joint speeds and beams of one answer.
   void apply(int body, const Commands& commands);
+  // Called once, when the clock starts: the noise starts afresh from the seed, so that the
+  // messages written before (one per player as it connects, in whatever order the connections
+  // came) do not change the match.
+  void start_clock();
   // One cycle of simulated time.
   void step();
   // The perceptor message of the current cycle for a body (a See every third cycle).

@@ -13,6 +13,7 @@ const char* const kUsage =
     "  --port=N           port to listen on, 0 for any free one (default 3100)\n"
     "  --duration=S       seconds of simulated time to play (default 300)\n"
     "  --kickoff-at=S     end of BeforeKickOff, in simulated seconds (default 3)\n"
+    "  --first-kickoff=SIDE  left or right: the side that kicks off the half (default left)\n"
     "  --players=N        start the clock once N players have registered (default 1)\n"
     "  --wait=S           wall seconds a cycle waits for the answers (default 1)\n"
     "  --realtime         pace cycles at 20 ms of wall time instead of lockstep\n"
@@ -92,6 +93,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       s.answer_wait = number;
     } else if (name == "--seed" && to_int(value, 0, 4294967295L, integer)) {
       s.seed = static_cast<unsigned>(integer);
+    } else if (name == "--first-kickoff" && (value == "left" || value == "right")) {
+      s.first_kickoff = value == "left" ? Team::kLeft : Team::kRight;
     } else if (name == "--field" && ParseFieldSize(value, s.field)) {
     } else if (name == "--scenario") {
       out.scenario_path = value;

@@ -43,8 +43,9 @@ class Referee {
   static constexpr double kGoalPause = 3;
   static constexpr double kRestartPause = 1;  // kick-in, corner and goal kick
 
-  explicit Referee(double kickoff_at, const Field& field = Field{})
-      : kickoff_at_(kickoff_at), field_(field) {}
+  explicit Referee(double kickoff_at, const Field& field = Field{},
+                   Team first_kickoff = Team::kLeft)
+      : kickoff_at_(kickoff_at), field_(field), next_kickoff_(first_kickoff) {}
 
   PlayMode mode() const { return mode_; }
   double mode_since() const { return mode_since_; }
@@ -75,7 +76,7 @@ class Referee {
   double game_time_ = 0;
   double kicked_off_at_ = -1;
   Team last_touch_ = Team::kNone;
-  Team next_kickoff_ = Team::kLeft;
+  Team next_kickoff_;
   int left_goals_ = 0, right_goals_ = 0;
   std::vector<GoalRecord> goals_;
 };

@@ -47,7 +47,7 @@ uint32_t read_length(const char* p) {
 Server::Server(const ServerOptions& options, Scenario scenario)
     : options_(options),
       match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record,
-                           options.field}),
+                           options.field, options.first_kickoff}),
       scenario_(std::move(scenario)) {}
 
 Server::~Server() {
@@ -93,6 +93,7 @@ RunFacts Server::run(const std::atomic<bool>& interrupted) {
     facts.stop_reason = interrupted ? "interrupted" : "no players";
   } else {
     clock_running_ = true;
+    match_.start_clock();
     const Clock::time_point first_cycle = Clock::now();
     while ((facts.stop_reason = stop_reason(interrupted)).empty()) play_cycle(first_cycle);
   }

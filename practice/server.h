@@ -31,6 +31,7 @@ struct ServerOptions {
   double registration_wait = 30;  // … or after this many wall seconds with at least one
   bool record = false;            // keep every cycle for a trace or a picture
   FieldSize field;
+  Team first_kickoff = Team::kLeft;
 };
 
 class Server {

@@ -15,6 +15,7 @@ int player_number = 2;
 int llc_player_number = 0;
 int side_number = 0;
 bool gSync = false;
+FieldSize gField;
 volatile std::sig_atomic_t gLoop = 1;
 
 void handler(int sig) {
@@ -116,6 +117,10 @@ void ReadOptions(int argc, char** argv) {
         Refuse("--team", checked, "1 to 20 letters, digits, '_' or '-'");
       }
       myTeamName = checked;
+    } else if (ReadCheckedOption(arg, "--field", &checked)) {
+      if (!ParseFieldSize(checked, gField)) {
+        Refuse("--field", checked, "LENGTHxWIDTH[xGOALWIDTH] in metres, such as 30x20x2.1");
+      }
     } else if (ReadValueOption(arg, "--host", &value)) {
       gHost = value;
     } else if (ReadValueOption(arg, "--num", &value)) {
@@ -130,6 +135,7 @@ void ReadOptions(int argc, char** argv) {
 
 void Run() {
   auto agent = std::make_unique<NaoBehavior>();
+  agent->SetField(gField);
   PutMessage(WithSync(agent->Init(player_number, llc_player_number, side_number)));
   std::string message;
   while (gLoop) {

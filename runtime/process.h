@@ -4,11 +4,14 @@
 #include <csignal>
 #include <string>
 
+#include "world/field.h"
+
 extern int player_number;
 extern int llc_player_number;
 extern int side_number;
 // Set by `--sync`: a server in sync mode steps only once every agent has sent "(syn)".
 extern bool gSync;
+extern FieldSize gField;  // --field, the field the server plays on
 extern volatile std::sig_atomic_t gLoop;
 
 void handler(int sig);

@@ -1,5 +1,6 @@
-// The eight landmarks of the 21 x 14 m field and the camera height that projects a sighting
-// onto the ground.
+// The eight landmarks of the default 21 x 14 m field (other fields scale them: the corner flags
+// with the length and width, the goal posts with the length and the goal width) and the camera
+// height that projects a sighting onto the ground.
 #pragma once
 
 #include <cmath>

@@ -24,19 +24,24 @@ void NaoBehavior::InterpreteObjectVision() {
 
   // Neighbours along the boundary, B counter-clockwise after A: the field lies left of A to B.
   nb_best_id = 0;
-  Localize(VO_G1L, G1L_X_COORD, G1L_Y_COORD, VO_G2L, G2L_X_COORD, G2L_Y_COORD);
-  Localize(VO_G2R, G2R_X_COORD, G2R_Y_COORD, VO_G1R, G1R_X_COORD, G1R_Y_COORD);
-  Localize(VO_G2L, G2L_X_COORD, G2L_Y_COORD, VO_F2L, F2L_X_COORD, F2L_Y_COORD);
-  Localize(VO_F2L, F2L_X_COORD, F2L_Y_COORD, VO_F2R, F2R_X_COORD, F2R_Y_COORD);
-  Localize(VO_F2R, F2R_X_COORD, F2R_Y_COORD, VO_G2R, G2R_X_COORD, G2R_Y_COORD);
-  Localize(VO_G1R, G1R_X_COORD, G1R_Y_COORD, VO_F1R, F1R_X_COORD, F1R_Y_COORD);
-  Localize(VO_F1R, F1R_X_COORD, F1R_Y_COORD, VO_F1L, F1L_X_COORD, F1L_Y_COORD);
-  Localize(VO_F1L, F1L_X_COORD, F1L_Y_COORD, VO_G1L, G1L_X_COORD, G1L_Y_COORD);
+  const auto localize_pair = [this](int a, int b) {
+    Localize(a, landmark_xy[a][0], landmark_xy[a][1], b, landmark_xy[b][0], landmark_xy[b][1]);
+  };
+  localize_pair(VO_G1L, VO_G2L);
+  localize_pair(VO_G2R, VO_G1R);
+  localize_pair(VO_G2L, VO_F2L);
+  localize_pair(VO_F2L, VO_F2R);
+  localize_pair(VO_F2R, VO_G2R);
+  localize_pair(VO_G1R, VO_F1R);
+  localize_pair(VO_F1R, VO_F1L);
+  localize_pair(VO_F1L, VO_G1L);
 
   LocalizeBall();
+  CheckFieldSize();
 
-  // A placed player faces the opponents' goal, so right landmarks in view mean it plays from
-  // the left. Vision comes only every third cycle: the side waits for the first pass with a
+  // Only when the server has not named the side (a real one does in its first game state): a
+  // placed player faces the opponents' goal, so right landmarks in view mean it plays from the
+  // left. Vision comes only every third cycle: the side waits for the first pass with a
   // landmark in some window instead of being fixed blind.
   if (!side_known) {
     const bool left = AnyInWindow(vision_status, {VO_G1L, VO_G2L, VO_F1L, VO_F2L});

@@ -26,6 +26,28 @@ TEST(Defender, TurnsToASeenBallWithin3mAndWalksItsDistance) {
   EXPECT_EQ(game.defend_machine().GetState(), goto_ball_and_defend::WALK);
 }
 
+TEST(Defender, OnTheRightItsConeFacesTheLeftGoal) {
+  // Facing -x (heading 3.0 in the field frame, -0.14 in its own) it walks to the ball.
+  ScriptedGame game(7, scenario::Right);
+  game.beforeKickOff();
+  EXPECT_NEAR(game.pose().x, 8.1, 1e-9);  // the beam's one decimal, mirrored
+  game.standAt(game.pose().x, game.pose().y, 3.0).seeBall(2.0, 0).intoPlay();
+  game.expectWalk(2.0, 0, 0, 60);
+}
+
+TEST(Defender, OnTheRightFacingPlusXItWaits) {
+  ScriptedGame game(7, scenario::Right);
+  game.beforeKickOff();
+  game.standAt(game.pose().x, game.pose().y, 0.2).seeBall(1.0, 0).intoPlay();
+  game.until([&] { return game.defender_machine().GetState() == defender::GOTO_BALL_AND_DEFEND; },
+             30, "the defender goes for the ball");
+  for (int i = 0; i < 10; ++i) {
+    game.cycle();
+    EXPECT_EQ(AfterHeadScan(game.answer()), "") << i;
+  }
+  EXPECT_FALSE(game.agent().walk_is_active());
+}
+
 struct ConeCase {
   double heading;
   double distance;

@@ -23,6 +23,28 @@ TEST(Goalkeeper, SideStepsToTheBallsYOneWalkAfterAnother) {
   EXPECT_LT(std::fabs(game.agent().walk_s), 0.1);
 }
 
+// Sideways is to the robot's left: for a right team, facing -x, that is towards -y.
+TEST(Goalkeeper, OnTheRightItGuardsTheRightGoalAndStepsMirrored) {
+  ScriptedGame game(1, scenario::Right);
+  game.beforeKickOff();
+  EXPECT_NEAR(game.pose().x, 10.5, 1e-9);
+  EXPECT_NEAR(game.pose().heading, scenario::kPi, 1e-3);
+  game.standAt(10.5, 0.5, scenario::kPi).ballAt(7, -0.3).intoPlay();
+  game.expectWalk(0, 0.8, 0);
+  game.finishWalk();
+  EXPECT_NEAR(game.pose().y, -0.3, 1e-3);
+  EXPECT_NEAR(game.pose().x, 10.5, 1e-3);
+}
+
+TEST(Goalkeeper, OnTheWideFieldItsBandFollowsTheGoal) {
+  ScriptedGame game(1);
+  game.onField({30, 20, 2.1f}).beforeKickOff();
+  EXPECT_NEAR(game.pose().x, -15, 1e-9);
+  // 0.92 lies outside 0.9 but inside 0.9 x 1.05 = 0.945.
+  game.standAt(-15, 0.92, 0).ballAt(-12, 0.2).intoPlay();
+  game.expectWalk(0, -0.72, 0);
+}
+
 TEST(Goalkeeper, OutsideItsBandItStaysPutCycleAfterCycle) {
   ScriptedGame game(1);
   game.beforeKickOff().standAt(-10.5, 1.0, 0).ballAt(-7, 0).intoPlay();
@@ -42,6 +64,12 @@ TEST(Midfield, SideStepsToTheBallsYAtOnce) {
   game.expectWalk(0, 1.7, 0, 3);  // init and look_for_ball take one cycle each
   EXPECT_EQ(game.midfield_machine().GetState(), midfield::TRANSLATE_AS_Y_BALL);
   EXPECT_FALSE(game.agent().init_pose_done);  // no standing-pose start
+}
+
+TEST(Midfield, OnTheRightItStepsMirrored) {
+  ScriptedGame game(4, scenario::Right);  // at (5, 0.7) in the field frame
+  game.beforeKickOff().ballAt(2, -1.0).intoPlay();
+  game.expectWalk(0, 1.7, 0, 3);
 }
 
 TEST(Midfield, OutsideItsBandItAlternatesWithoutWalking) {

@@ -112,16 +112,25 @@ struct Robot {
   std::string prefix;
 };
 
+// The two teams' names: the player's default one plays left, having registered first.
+inline const std::string kLeftTeam = "Korvale";
+inline const std::string kRightTeam = "Rivals";
+
 struct MatchSetup {
   std::string scenario;      // a file of tests/e2e/scenarios/
   std::vector<int> numbers;  // one player process per uniform number
-  bool noise = true;         // the server's vision and beam noise, as on a real server
+  // A second team, started once the first has registered, so that it plays on the right.
+  std::vector<int> right_numbers = {};
+  std::string field = "";  // "LxWxG" for the server and every player, when not the default
+  std::string first_kickoff = "left";  // the side that kicks off the half
+  bool noise = true;                   // the server's vision and beam noise, as on a real server
   unsigned seed = 1;
   // When set, the server is killed this many wall seconds after every player has registered.
   double kill_server_after = 0;
 };
 
 struct PlayerRun {
+  std::string team;
   int number = 0;
   int status = -1;
   // Wall time from the end of the server (its exit or its kill) to the end of the player.
@@ -136,13 +145,13 @@ struct MatchOutcome {
   Trace trace;
   std::vector<PlayerRun> players;
 
-  // The summary entry of a robot of the left team.
-  const nlohmann::json& Player(int unum) const {
+  // The summary entry of a robot of a team.
+  const nlohmann::json& Player(int unum, const std::string& side = "left") const {
     for (const nlohmann::json& p : summary["players"]) {
-      if (p["unum"] == unum && p["team"] == "left") return p;
+      if (p["unum"] == unum && p["team"] == side) return p;
     }
     static const nlohmann::json kNone;
-    ADD_FAILURE() << "no left player " << unum << " in the summary";
+    ADD_FAILURE() << "no " << side << " player " << unum << " in the summary";
     return kNone;
   }
 };
@@ -192,7 +201,10 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   std::vector<std::string> server_args = {"-c", "log=$1; shift; exec \"$@\" 2>\"$log\"", "sh",
                                           log_path, VANDREL_PRACTICE_BINARY};
   server_args.push_back("--scenario=" + ScenarioPath(setup.scenario));
-  server_args.push_back("--players=" + std::to_string(setup.numbers.size()));
+  server_args.push_back("--players=" +
+                        std::to_string(setup.numbers.size() + setup.right_numbers.size()));
+  if (!setup.field.empty()) server_args.push_back("--field=" + setup.field);
+  server_args.push_back("--first-kickoff=" + setup.first_kickoff);
   server_args.push_back("--trace=" + trace_path);
   if (setup.noise) server_args.push_back("--noise");
   server_args.push_back("--seed=" + std::to_string(setup.seed));
@@ -207,10 +219,23 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   }
 
   std::vector<std::unique_ptr<ChildProcess>> players;
-  for (const int number : setup.numbers) {
-    players.push_back(std::make_unique<ChildProcess>(
-        VANDREL_BINARY, std::vector<std::string>{"--num=" + std::to_string(number)},
-        VANDREL_RUN_DIR));
+  std::vector<std::pair<std::string, int>> roster;
+  const auto start_team = [&](const std::string& team, const std::vector<int>& numbers) {
+    for (const int number : numbers) {
+      std::vector<std::string> args = {"--num=" + std::to_string(number), "--team=" + team};
+      if (!setup.field.empty()) args.push_back("--field=" + setup.field);
+      players.push_back(std::make_unique<ChildProcess>(VANDREL_BINARY, args, VANDREL_RUN_DIR));
+      roster.emplace_back(team, number);
+    }
+  };
+  start_team(kLeftTeam, setup.numbers);
+  if (!setup.right_numbers.empty()) {
+    const Clock::time_point late = Clock::now() + std::chrono::seconds(30);
+    while (Count(ReadFile(log_path), " registered as " + kLeftTeam + "\n") < setup.numbers.size() &&
+           Clock::now() < late) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    start_team(kRightTeam, setup.right_numbers);
   }
   // Every child is forked: now each player's output is drained by a thread of its own.
   outcome.players.resize(players.size());
@@ -232,8 +257,7 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   Clock::time_point server_end;
   if (setup.kill_server_after > 0) {
     const Clock::time_point late = Clock::now() + std::chrono::seconds(30);
-    while (Count(ReadFile(log_path), " registered as ") < setup.numbers.size() &&
-           Clock::now() < late) {
+    while (Count(ReadFile(log_path), " registered as ") < roster.size() && Clock::now() < late) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(setup.kill_server_after));
@@ -258,7 +282,8 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
 
   for (size_t i = 0; i < players.size(); ++i) {
     PlayerRun& run = outcome.players[i];
-    run.number = setup.numbers[i];
+    run.team = roster[i].first;
+    run.number = roster[i].second;
     run.seconds_after_server = SecondsBetween(server_end, ended[i]);
     run.out = players[i]->out();
     run.err = players[i]->err();
@@ -280,8 +305,8 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
 // Every player ended by itself, with status 0, within `seconds` of the server's end.
 inline void ExpectPlayersEndedByThemselves(const MatchOutcome& outcome, double seconds) {
   for (const PlayerRun& run : outcome.players) {
-    EXPECT_EQ(run.status, 0) << "player " << run.number << ":\n" << run.err;
-    EXPECT_LT(run.seconds_after_server, seconds) << "player " << run.number;
+    EXPECT_EQ(run.status, 0) << run.team << " player " << run.number << ":\n" << run.err;
+    EXPECT_LT(run.seconds_after_server, seconds) << run.team << " player " << run.number;
   }
 }
 

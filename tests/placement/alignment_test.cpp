@@ -96,9 +96,12 @@ TEST_F(AlignmentTest, HeadingRayThroughTheGoalMouth) {
        0.15f},
       {"aimed across past it", 0, 0, 0, static_cast<float>(std::atan2(3, 10.5)), false, kUnset},
       {"facing away", 0, 8, 0.5f, static_cast<float>(kPi), false, kUnset},
-      {"right side attacks -x", 1, -8, 0.5f, static_cast<float>(kPi), true, 0.15f},
+      // Mirrored: y = 0.5 lies on the right of a robot facing -x, so it steps to its right.
+      {"right side attacks -x", 1, -8, 0.5f, static_cast<float>(kPi), true, -0.15f},
       {"right side facing +x", 1, -8, 0.5f, 0, false, kUnset},
-      {"any side but 0 is the right side", -1, -8, -0.5f, static_cast<float>(kPi), true, -0.15f},
+      {"any side but 0 is the right side", -1, -8, -0.5f, static_cast<float>(kPi), true, 0.15f},
+      {"right side, far: the wide mouth", 1, 0, -2, static_cast<float>(kPi), true, 0.15f},
+      {"right side, farther than 8: 1.8 m", 1, -2, 2, static_cast<float>(kPi), false, kUnset},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -109,6 +112,31 @@ TEST_F(AlignmentTest, HeadingRayThroughTheGoalMouth) {
     agent->align_side_step = kUnset;
     EXPECT_EQ(agent->IsAlignForRotateAndShoot(), c.aligned);
     EXPECT_EQ(agent->align_side_step, c.step);
+  }
+}
+
+// On the field of current servers the goal line is at 15 m and the mouth 5 % wider.
+TEST_F(AlignmentTest, TheGoalMouthFollowsTheField) {
+  agent->SetField({30, 20, 2.1f});
+  const struct {
+    const char* what;
+    int side;
+    float x, y, heading;
+    bool aligned;
+  } kCases[] = {
+      {"near the far goal line, inside 0.95 x 1.05", 0, 12.5f, 0.99f, 0, true},
+      {"just outside it", 0, 12.5f, 1.01f, 0, false},
+      {"9.5 m from the goal line: the widest mouth", 0, 5.5f, 2.6f, 0, true},
+      {"right side near its target", 1, -12.5f, -0.99f, static_cast<float>(kPi), true},
+      {"right side just outside it", 1, -12.5f, 1.01f, static_cast<float>(kPi), false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    agent->side_number = c.side;
+    agent->self_x = c.x;
+    agent->self_y = c.y;
+    agent->body_orientation = c.heading;
+    EXPECT_EQ(agent->IsAlignForRotateAndShoot(), c.aligned);
   }
 }
 

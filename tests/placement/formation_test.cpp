@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "agent/nao_behavior.h"
 
 namespace {
+
+constexpr float kHalfTurn = 3.14159265f;
 
 class FormationTest : public ::testing::Test {
  protected:
@@ -68,6 +71,44 @@ TEST_F(FormationTest, BeamsToTheFormationPlace) {
   }
 }
 
+// The beam is in the team's own frame; the belief in the field frame, where a right team's own
+// goal lies at positive x and it faces -x. On a wider field the places spread with it.
+TEST_F(FormationTest, RightTeamsAndOtherFieldsBeamInTheirOwnFrame) {
+  const FieldSize wide{30, 20, 2.1f};
+  const struct {
+    const char* what;
+    int unum, side;
+    FieldSize field;
+    const char* beam;
+    float x, y, heading;
+  } kCases[] = {
+      {"right goalkeeper", 1, 1, {}, "(beam -10.5 0.0 0.0)", 10.5f, 0, kHalfTurn},
+      {"right defender", 6, 1, {}, "(beam -8.1 1.3 0.0)", 8.076923f, -1.2727273f, kHalfTurn},
+      {"right kick-off striker", 2, 1, {}, "(beam -0.4 0.0 0.0)", 0.4f, 0, kHalfTurn},
+      {"goalkeeper on the wide field", 1, 0, wide, "(beam -15.0 0.0 0.0)", -15, 0, 0},
+      {"defender on the wide field", 6, 0, wide, "(beam -11.5 1.8 0.0)", -8.076923f * 30 / 21,
+       1.2727273f * 20 / 14, 0},
+      {"the kick-off striker stays behind the ball", 2, 0, wide, "(beam -0.4 0.0 0.0)", -0.4f, 0,
+       0},
+      {"right midfielder on the wide field", 4, 1, wide, "(beam -7.1 -1.0 0.0)", 5.0f * 30 / 21,
+       0.7f * 20 / 14, kHalfTurn},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    agent = std::make_unique<NaoBehavior>();
+    agent->SetField(c.field);
+    agent->player_number = c.unum;
+    agent->side_number = c.side;
+    EXPECT_EQ(Beam(), c.beam);
+    EXPECT_FLOAT_EQ(agent->self_x, c.x);
+    EXPECT_FLOAT_EQ(agent->self_y, c.y);
+    EXPECT_FLOAT_EQ(agent->info_status.fix_x, c.x);
+    // Half a turn either way.
+    EXPECT_NEAR(std::remainder(agent->self_orientation - c.heading, 2 * kHalfTurn), 0, 1e-6);
+    EXPECT_NEAR(std::remainder(agent->body_orientation - c.heading, 2 * kHalfTurn), 0, 1e-6);
+  }
+}
+
 TEST_F(FormationTest, PlacesAreTheNearestFloats) {
   agent->player_number = 6;
   Beam();
@@ -110,6 +151,13 @@ TEST_F(FormationTest, UniformNumberOutsideTheTeamBeamsToTheBelief) {
     EXPECT_FALSE(agent->is_goalkeeper || agent->is_striker || agent->is_midfield);
     EXPECT_EQ(agent->formation_pos[0][0], -10.5f);  // the table is still written
   }
+  // A right team's belief is in the field frame: the beam turns it into the team's own.
+  agent = std::make_unique<NaoBehavior>();
+  agent->player_number = 12;
+  agent->side_number = 1;
+  agent->info_status = NaoBehavior::InformationStatus_t{33, 2.34f, -1.26f};
+  agent->body_orientation = 3.0f;
+  EXPECT_EQ(Beam(), "(beam -2.3 1.3 -0.1)");
 }
 
 // What `action` writes to standard error (descriptor 2, where the motion loader logs).

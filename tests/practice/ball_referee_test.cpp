@@ -117,6 +117,23 @@ TEST(PracticeReferee, KickOffComesAtItsTimeAndPlayOnTwoSecondsLater) {
   EXPECT_STREQ(play_mode_text(referee.mode()), "PlayOn");
 }
 
+TEST(PracticeReferee, EitherSideCanKickOffTheHalf) {
+  for (const Team first : {Team::kLeft, Team::kRight}) {
+    Referee referee(3, Field{}, first);
+    Ball ball;
+    double now = 0;
+    run(referee, ball, now, 3);
+    EXPECT_EQ(referee.mode(),
+              first == Team::kLeft ? PlayMode::kKickOffLeft : PlayMode::kKickOffRight);
+    // After a goal the conceding side kicks off, whoever began.
+    run(referee, ball, now, 5.5);
+    ball.place(-10.6, 0);
+    run(referee, ball, now, 5.52);
+    run(referee, ball, now, 8.52);
+    EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
+  }
+}
+
 TEST(PracticeReferee, FirstTouchStartsPlay) {
   Referee referee(0);
   Ball ball;

@@ -34,8 +34,11 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: vandrel-practice"), std::string::npos);
   const std::vector<std::string> kBad[] = {
-      {"--bogus"},   {"--port=abc"}, {"--port", "70000"}, {"--duration=0"},     {"--players=23"},
-      {"--noise=1"}, {"--seed"},     {"--field=30"},      {"--field=30x20x25"},
+      {"--bogus"},          {"--port=abc"},
+      {"--port", "70000"},  {"--duration=0"},
+      {"--players=23"},     {"--noise=1"},
+      {"--seed"},           {"--field=30"},
+      {"--field=30x20x25"}, {"--first-kickoff=centre"},
   };
   for (const auto& args : kBad) {
     const Outcome bad = run_practice(args);

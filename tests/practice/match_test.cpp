@@ -268,6 +268,39 @@ TEST(PracticeWideField, BeamsAndWaitingPlacesFollowTheField) {
   }
 }
 
+// Players connect and register in any interleaving, each getting its first message at once
+// (and, registered, being seen in the first messages of the others): with noise on, the match
+// from the start of the clock is the same whatever the interleaving was.
+TEST(PracticeNoise, TheMatchDoesNotDependOnTheOrderPlayersConnectedIn) {
+  MatchSettings settings;
+  settings.noise = true;
+  settings.seed = 5;
+  std::string after_start[2];
+  for (int order = 0; order < 2; ++order) {
+    SCOPED_TRACE(order == 0 ? "both connect, then both register" : "one registers first");
+    Match match(settings);
+    std::string text;
+    const int left = match.add_body();
+    match.write_perceptors(left, text);
+    match.init(left, 1, "Korvale");
+    const int a = match.add_body();
+    match.write_perceptors(a, text);
+    // Registered early, a right-side robot waits in view of the next one's first message.
+    if (order == 1) match.init(a, 2, "Other");
+    const int b = match.add_body();
+    match.write_perceptors(b, text);
+    if (order == 1) {
+      EXPECT_NE(text.find("(P (team Other)"), std::string::npos) << text;
+    }
+    if (order == 0) match.init(a, 2, "Other");
+    match.init(b, 3, "Korvale");
+    match.start_clock();
+    match.write_perceptors(b, after_start[order]);
+  }
+  EXPECT_NE(after_start[0].find("(P (team Other)"), std::string::npos) << after_start[0];
+  EXPECT_EQ(after_start[0], after_start[1]);
+}
+
 TEST_F(PracticeMatch, BeamsAreRefusedInPlayAndBeforeRegistration) {
   const int unregistered = match.add_body();
   command(unregistered, "(beam -1 -1 0)");

@@ -39,10 +39,13 @@ std::string Dump(const PredicateList& list) {
   return out;
 }
 
+// 600 messages a real server sent; a missing or short file fails the test that reads it.
 std::vector<std::string> ReadServerMessages() {
-  std::ifstream file(VANDREL_SOURCE_DIR "/../shared/server-messages.txt");
+  const char* const path = VANDREL_SOURCE_DIR "/tests/data/server-messages.txt";
+  std::ifstream file(path);
   std::vector<std::string> messages;
   for (std::string line; std::getline(file, line);) messages.push_back(line);
+  EXPECT_EQ(messages.size(), 600u) << "the recorded server messages in " << path;
   return messages;
 }
 

@@ -149,6 +149,12 @@ class ScriptedGame {
   }
 
   // ---- the world ---------------------------------------------------------------------------
+  // The field of both the world and the player (the default one otherwise).
+  ScriptedGame& onField(const FieldSize& field) {
+    field_ = field;
+    agent_->SetField(field);
+    return *this;
+  }
   ScriptedGame& standAt(double x, double y, double heading) {
     pose_ = Pose{x, y, heading};
     return *this;
@@ -246,11 +252,16 @@ class ScriptedGame {
     std::string m;
     const bool clock_runs = play_mode_ != "BeforeKickOff";
     if (clock_runs) game_time_ += kCycleSeconds;
+    // As a real server does, the first game state after the init names number and side.
+    const std::string identity = cycles_ == 0
+                                     ? "(unum " + std::to_string(agent_->player_number) +
+                                           ") (team " + (side_ == Left ? "left" : "right") + ") "
+                                     : "";
     std::snprintf(text, sizeof text,
-                  "(time (now %.2f))(GS (sl 0) (sr 0) (t %.2f) (pm %s))(GYR (n torso) (rt 0.00 "
+                  "(time (now %.2f))(GS %s(sl 0) (sr 0) (t %.2f) (pm %s))(GYR (n torso) (rt 0.00 "
                   "0.00 0.00))(ACC (n torso) (a %.2f %.2f %.2f))",
-                  10.0 + cycles_ * kCycleSeconds, game_time_, play_mode_.c_str(), acc_[0], acc_[1],
-                  acc_[2]);
+                  10.0 + cycles_ * kCycleSeconds, identity.c_str(), game_time_, play_mode_.c_str(),
+                  acc_[0], acc_[1], acc_[2]);
     m += text;
     for (const auto& [name, id] : agent_->joint_id_map) {
       std::snprintf(text, sizeof text, "(HJ (n %s) (ax %.2f))", name.c_str(), joint_deg_[id]);
@@ -262,12 +273,13 @@ class ScriptedGame {
   // What the camera sees from the current pose: the camera looks along the body heading turned
   // by the head's pan, from 0.54 m above the ground.
   std::string see() {
-    static const struct {
+    const double L = field_.HalfLength(), W = field_.HalfWidth(), G = field_.GoalHalfWidth();
+    const struct {
       const char* name;
       double x, y, height;
-    } kLandmarks[] = {{"F1L", -10.5, 7, 0},    {"F2L", -10.5, -7, 0},  {"F1R", 10.5, 7, 0},
-                      {"F2R", 10.5, -7, 0},    {"G1L", -10.5, 1, 0.8}, {"G1R", 10.5, 1, 0.8},
-                      {"G2L", -10.5, -1, 0.8}, {"G2R", 10.5, -1, 0.8}};
+    } kLandmarks[] = {{"F1L", -L, W, 0},    {"F2L", -L, -W, 0},  {"F1R", L, W, 0},
+                      {"F2R", L, -W, 0},    {"G1L", -L, G, 0.8}, {"G1R", L, G, 0.8},
+                      {"G2L", -L, -G, 0.8}, {"G2R", L, -G, 0.8}};
     std::string s;
     for (const auto& l : kLandmarks) s += sighting(l.name, l.x, l.y, l.height);
     if (ball_) s += sighting("B", ball_->x, ball_->y, 0.042);
@@ -337,6 +349,7 @@ class ScriptedGame {
   }
 
   Side side_;
+  FieldSize field_;
   std::unique_ptr<NaoBehavior> agent_;
   std::string play_mode_ = "BeforeKickOff";
   double game_time_ = 0;

@@ -76,5 +76,86 @@ TEST_F(ThinkTest, SideWaitsForTheFirstLandmarkReport) {
   EXPECT_NEAR(agent->self_x, 3, 0.01);
 }
 
+// A real server names the side in its first game state: that holds, whatever is in view.
+TEST_F(ThinkTest, TheServersSideHoldsOverWhatIsInView) {
+  agent->phase = 2;
+  agent->Think(
+      "(time (now 12.30))(GS (unum 3) (team right) (sl 0) (sr 0) (t 0.00) (pm "
+      "BeforeKickOff))(HJ (n hj1) (ax 0.00))");
+  EXPECT_TRUE(agent->side_known);
+  EXPECT_EQ(agent->side_number, 1);
+  agent->Think(Message(Pose{-3, 0, 0}, {VO_G1R, VO_G2R}));  // right landmarks, facing +x
+  EXPECT_EQ(agent->side_number, 1);
+  agent->Think(
+      "(time (now 12.34))(GS (unum 3) (team left) (sl 0) (sr 0) (t 0.00) (pm "
+      "BeforeKickOff))");
+  EXPECT_EQ(agent->side_number, 0);
+  agent->Think(
+      "(time (now 12.36))(GS (unum 3) (team middle) (sl 0) (sr 0) (t 0.00) (pm "
+      "BeforeKickOff))");
+  EXPECT_EQ(agent->side_number, 0);  // not a side: ignored
+}
+
+struct FieldCheckCase {
+  const char* what;
+  FieldSize configured, real;
+  std::initializer_list<int> seen;
+  const char* line;  // empty: nothing printed
+};
+
+const FieldCheckCase kFieldChecks[] = {
+    {"a current server's field, the default configured",
+     {},
+     {30, 20, 2.1f},
+     {VO_F1R, VO_F2R, VO_G1R},
+     "vandrel: F1R and F2R are 20.0 m apart, not 14.0 m as on the 21x14x2 field: the server's "
+     "field looks like 30x20x2.1; start the player with --field=30x20x2.1\n"},
+    {"the old field with the current one configured",
+     {30, 20, 2.1f},
+     {},
+     {VO_F1R, VO_G1R},
+     "vandrel: F1R and G1R are 6.0 m apart, not 8.9 m as on the 30x20x2.1 field: the server's "
+     "field looks like 21x14x2; start the player with --field=21x14x2\n"},
+    {"an unknown field: the configured one scaled",
+     {},
+     {24, 16, 2},
+     {VO_F1R, VO_F2R},
+     "vandrel: F1R and F2R are 16.0 m apart, not 14.0 m as on the 21x14x2 field: the server's "
+     "field looks like 24x16x2.3; start the player with --field=24x16x2.3\n"},
+    {"the right field", {30, 20, 2.1f}, {30, 20, 2.1f}, {VO_F1R, VO_F2R, VO_G1R, VO_G2R}, ""},
+    {"within 10 %: a goal 2.1 m wide on the default field",
+     {},
+     {21, 14, 2.1f},
+     {VO_G1R, VO_G2R},
+     ""},
+};
+
+TEST(FieldCheck, TellsOnceWhichFieldTheLandmarksIndicate) {
+  for (const FieldCheckCase& c : kFieldChecks) {
+    SCOPED_TRACE(c.what);
+    auto agent = std::make_unique<NaoBehavior>();
+    agent->Init(3, 0, 0);
+    agent->Think("");  // the init message
+    agent->SetField(c.configured);
+    NaoBehavior real;
+    real.SetField(c.real);
+    agent->phase = 2;
+    std::string see = "(See";
+    for (int id : c.seen) {
+      const NaoBehavior::VisionSense_t s =
+          Sighting(Pose{c.real.length / 4, 0, 0}, real.landmark_xy[id][0], real.landmark_xy[id][1]);
+      char object[96];
+      std::snprintf(object, sizeof object, " (%s (pol %.4f %.4f 0.00))", kLandmarkNames[id],
+                    std::sqrt(s.dist * s.dist - 0.2916), s.phi);
+      see += object;
+    }
+    see += ")";
+    testing::internal::CaptureStderr();
+    agent->Think("(time (now 1.00))" + see);
+    agent->Think("(time (now 1.02))" + see);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+  }
+}
+
 }  // namespace
 }  // namespace world_test

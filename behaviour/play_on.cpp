@@ -66,8 +66,9 @@ bool play_on::transition_from_stand_up_to_playing_1_test() {
   return true;
 }
 
-// On the back: lying pose, roll onto the front; on the front: lying pose, stand up. One motion
-// call per cycle; a stage that ends starts the next one in the following cycle.
+// On the back: lying pose, roll onto the front; on the front: lying pose, stand up; on the side:
+// lying pose until the robot tips onto its back or front. One motion call per cycle; a stage
+// that ends starts the next one in the following cycle.
 void play_on::what_to_do_in_state_stand_up() {
   bh_step* bank = agent->motion_bank;
   std::ostream& out = agent->output_stream;
@@ -95,5 +96,9 @@ void play_on::what_to_do_in_state_stand_up() {
         agent->fallen = false;
       }
     }
+  } else {
+    // On its side no lying flag is ever set: the lying pose's outstretched arms tip the robot
+    // onto its back or front, where the accelerometer sets one and the sequence takes over.
+    bank[kLyingCross].interpolate(0, out, agent);
   }
 }

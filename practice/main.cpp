@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "practice/options.h"
+#include "practice/replay.h"
 #include "practice/report.h"
 #include "practice/scenario.h"
 #include "practice/server.h"
@@ -41,6 +42,15 @@ int main(int argc, char** argv) {
   if (scenario.duration && !command_line.duration_given) options.duration = *scenario.duration;
   if (scenario.kickoff_at && !command_line.kickoff_given) options.kickoff_at = *scenario.kickoff_at;
 
+  ReplayWriter replay;
+  if (!command_line.replay_path.empty()) {
+    if (!replay.open(command_line.replay_path, options.field)) {
+      std::cerr << "vandrel-practice: cannot write " << command_line.replay_path << '\n';
+      return 1;
+    }
+    options.after_cycle = [&replay](const Match& match) { replay.record(match); };
+  }
+
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   Server server(options, std::move(scenario));
@@ -59,6 +69,10 @@ int main(int argc, char** argv) {
   }
   if (!command_line.svg_path.empty() && !write_svg(server.match(), command_line.svg_path)) {
     std::cerr << "vandrel-practice: cannot write " << command_line.svg_path << '\n';
+    status = 1;
+  }
+  if (!command_line.replay_path.empty() && !replay.finish(server.match())) {
+    std::cerr << "vandrel-practice: cannot write " << command_line.replay_path << '\n';
     status = 1;
   }
   return status;

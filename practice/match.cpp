@@ -210,12 +210,14 @@ void Match::record_sample() {
 
 void Match::collect_seen_robots(int viewer) {
   seen_.clear();
-  for (size_t i = 0; i < players_.size(); ++i) {
+  // In play order, not by body: the noise each part draws must not depend on the order in
+  // which the robots connected.
+  for (const int i : play_order()) {
     const Player& p = players_[i];
-    if (!p.present || p.team == Team::kNone) continue;
+    if (p.team == Team::kNone) continue;
     const Robot& r = p.robot;
     seen_.push_back({p.team_name, p.unum, r.camera().t, r.lower_arm(kRight), r.lower_arm(kLeft),
-                     r.foot_centre(kRight), r.foot_centre(kLeft), int(i) == viewer});
+                     r.foot_centre(kRight), r.foot_centre(kLeft), i == viewer});
   }
 }
 

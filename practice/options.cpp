@@ -23,6 +23,7 @@ const char* const kUsage =
     "  --scenario=FILE    set up a situation from a JSON file\n"
     "  --trace=FILE       write one CSV row per cycle\n"
     "  --svg=FILE         draw the field with the trajectories\n"
+    "  --replay=FILE      write the match for the viewer page (viewer/)\n"
     "  --help             print this text\n";
 
 namespace {
@@ -102,6 +103,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       out.trace_path = value;
     } else if (name == "--svg") {
       out.svg_path = value;
+    } else if (name == "--replay") {
+      out.replay_path = value;
     } else {
       error = "bad option or value: " + name + (is_flag ? "" : "=" + value);
       return false;

@@ -10,7 +10,7 @@ namespace practice {
 struct CommandLine {
   ServerOptions server;
   bool duration_given = false, kickoff_given = false;
-  std::string scenario_path, trace_path, svg_path;
+  std::string scenario_path, trace_path, svg_path, replay_path;
   bool help = false;
 };
 

@@ -8,7 +8,6 @@ namespace practice {
 
 namespace {
 
-
 // Lying orientations: pitched about the torso's left axis so that the accelerometer reads what
 // the robot model lists for lying on the back (0, 9.81, -0.2) and on the front (0, -9.5, 2.4).
 const double kLyingPitchBack = std::atan2(-9.81, -0.2);
@@ -16,7 +15,7 @@ const double kLyingPitchFront = std::atan2(9.5, 2.4);
 constexpr double kLyingHeightBack = 0.05;   // torso centre: half the torso's depth
 constexpr double kLyingHeightFront = 0.08;  // resting on the arms
 constexpr double kFallDistance = 0.2;       // the torso lands this far from where it stood
-constexpr double kRollDistance = 0.1;       // a roll onto the front moves it this far sideways
+constexpr double kTipDistance = 0.2;        // tipping from sitting onto the front moves it this far
 
 Vec3 to_server_axes(const Vec3& v) {
   return {-v.y, v.x, v.z};
@@ -79,10 +78,26 @@ int first_leg_joint(Side side) {
   return side == kLeft ? kLHipYawPitch : kRHipYawPitch;
 }
 
-// How far a leg is swung across the other (positive inward), in degrees.
-double inward_hip_roll_deg(const JointAngles& q, Side side) {
-  const double roll = q[first_leg_joint(side) + 1] / kRadPerDeg;
-  return side == kLeft ? -roll : roll;
+double joint_deg(const JointAngles& q, int joint) {
+  return q[joint] / kRadPerDeg;
+}
+
+// How far a leg is rolled out to its own side, in degrees.
+double outward_hip_roll_deg(const JointAngles& q, Side side) {
+  const double roll = joint_deg(q, first_leg_joint(side) + 1);
+  return side == kLeft ? roll : -roll;
+}
+
+// Both legs folded out like a frog's, knees bent at least `knee_deg` (negative).
+bool legs_frogged(const JointAngles& q, double knee_deg) {
+  for (Side side : {kLeft, kRight}) {
+    const int first = first_leg_joint(side);
+    if (joint_deg(q, first) > kFrogYawPitchDeg || outward_hip_roll_deg(q, side) < kFrogRollDeg ||
+        joint_deg(q, first + 3) > knee_deg) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -211,37 +226,39 @@ void Robot::lie_down(Posture onto, Vec3 at) {
   com_outside_time_ = 0;
   legs_folded_ = false;
   standing_cycles_ = 0;
-  rolling_leg_ = -1;
+  sat_up_ = false;
+  fold_counts_ = true;
 }
 
 void Robot::update_lying(double dt) {
   body_ = forward_kinematics(q_);
   lying_time_ += dt;
   if (posture_ == Posture::kLyingOnBack) {
-    if (rolling_leg_ < 0) {
+    if (!sat_up_) {
+      // Arms pushed down behind the back lift the shoulders while the hips bend and the
+      // straight legs hold the ground: it sits up.
+      sat_up_ = true;
       for (Side side : {kLeft, kRight}) {
-        if (q_[first_leg_joint(side) + 2] / kRadPerDeg >= kRollLiftDeg &&
-            inward_hip_roll_deg(q_, side) >= kRollCrossDeg) {
-          rolling_leg_ = side;
-        }
+        const int first = first_leg_joint(side);
+        sat_up_ &=
+            joint_deg(q_, side == kLeft ? kLShoulderPitch : kRShoulderPitch) <= kSitArmsDeg &&
+            joint_deg(q_, first + 2) >= kSitHipDeg && joint_deg(q_, first + 3) >= kSitKneeDeg;
       }
-    } else if (q_[first_leg_joint(Side(rolling_leg_)) + 2] / kRadPerDeg <= kRollStraightDeg) {
-      // Rolled about the long axis over the side opposite the crossing leg: the head still
-      // points the same way, so the facing direction turns round.
-      const double side_sign = rolling_leg_ == kRight ? 1 : -1;
-      const double left = heading_ + kPi / 2;
-      const Vec3 shift{std::cos(left), std::sin(left), 0};
-      heading_ = normalize_angle(heading_ + kPi);
-      lie_down(Posture::kLyingOnFront, torso_.t + (side_sign * kRollDistance) * shift);
+    } else if (legs_frogged(q_, kFoldedKneeDeg)) {
+      // Sitting, it folds its legs out and tips forward over them onto its front, facing the
+      // way it lay.
+      const Vec3 forward{std::cos(heading_), std::sin(heading_), 0};
+      lie_down(Posture::kLyingOnFront, torso_.t + kTipDistance * forward);
+      fold_counts_ = false;  // the legs it tipped over on are not yet drawn in to stand
     }
     return;
   }
-  bool folded = true;
+  bool folded = legs_frogged(q_, kFoldedKneeDeg);
   for (Side side : {kLeft, kRight}) {
-    folded &= q_[first_leg_joint(side) + 2] / kRadPerDeg >= kFoldedHipDeg &&
-              q_[first_leg_joint(side) + 3] / kRadPerDeg <= kFoldedKneeDeg;
+    folded &= joint_deg(q_, first_leg_joint(side) + 2) >= kFoldedHipDeg;
   }
-  legs_folded_ |= folded;
+  fold_counts_ |= !folded;
+  legs_folded_ |= folded && fold_counts_;
   const bool ready = legs_folded_ && lying_time_ + 1e-9 >= kMinLyingTime;
   standing_cycles_ = ready && legs_in_standing_configuration() ? standing_cycles_ + 1 : 0;
   if (standing_cycles_ >= kStandCycles) {

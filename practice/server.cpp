@@ -119,6 +119,7 @@ void Server::play_cycle(Clock::time_point first_cycle) {
   apply_answers();
   for (int body : scenario_.apply_due(match_)) close_body(body, "closed by the scenario");
   match_.step();
+  if (options_.after_cycle) options_.after_cycle(match_);
   remove_closed();
 }
 
@@ -310,7 +311,11 @@ void Server::receive(Connection& c) {
     const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (n > 0) {
       c.in.append(buffer, static_cast<size_t>(n));
-      continue;
+      // A short read has emptied the socket: what comes later, poll reports, so the call
+      // that would only say EAGAIN (one per answer, every cycle) is saved.
+      if (static_cast<size_t>(n) == sizeof buffer) continue;
+      take_frames(c);
+      break;
     }
     take_frames(c);
     if (n == 0) {

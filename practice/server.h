@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct ServerOptions {
   bool record = false;            // keep every cycle for a trace or a picture
   FieldSize field;
   Team first_kickoff = Team::kLeft;
+  std::function<void(const Match&)> after_cycle;  // sees the match after every cycle
 };
 
 class Server {

@@ -119,46 +119,55 @@ STAND2 = body(ARMS_DOWN, LEG_STAND)
 STRAIGHT_LEG = (0, 0, 0, 0, 0, 0)
 # Lying flat, legs straight, arms spread sideways (a cross), whether on the back or the front.
 LYING_CROSS = body((0, 85, 0, 0), STRAIGHT_LEG)
+ARMS_ALONG_BODY = (90, 0, 0, 0)
+ARMS_PUSHING_BEHIND = (120, 0, 0, 0)  # past hanging down: lying on the back, into the ground
+ARMS_FORWARD = (0, 15, -90, -5)  # straight, slightly out; face down they push the torso up
+# Legs folded out like a frog's: hip yaw-pitch at its stop, hips rolled out, knees bent, ankles
+# flexed, so that the feet come forward beside the hips.
+FROG_LEG = (-90, 30, -100, 110, -75, 0)
 
 
-def roll_back_to_front():
-    """On the back: the left arm goes overhead, the right leg swings up and across the left one
-    and the right forearm folds across the chest, which tips the body onto its left side; the
-    right arm then swings over the top and the straightening right leg pulls the body face down;
-    the left arm slides back out to the side."""
-    left_arm_twisted = (-90, 85, 0, 0)  # shoulder pitch turned while the arm lies sideways
-    left_arm_overhead = (-90, 0, 0, 0)
+def back_to_front():
+    """On the back: the arms come down along the body, then push down behind the back while the
+    hips bend with straight legs, which sits the robot up; sitting, the legs fold out like a
+    frog's and the arms reach forward, so that it tips forward over its legs onto its hands; it
+    lies down face down and spreads its arms into the lying pose. Found by trying poses on the
+    real server: no swing of arms or legs rolls the robot over its side, its shoulders and arms
+    hold it on its back."""
     m = Motion(LYING_CROSS)
-    m.to(changed(LYING_CROSS, larm=left_arm_twisted, rarm=(0, 0, 0, 0)), 7)
-    m.to(changed(m.rows[-1], larm=left_arm_overhead, rleg=(0, 0, -50, 40, -10, 0)), 7)
-    m.to(changed(m.rows[-1], rarm=(0, 0, 0, -80), rleg=(-40, -22, -55, 40, -10, 0)), 7)
-    m.hold(10)  # tipping onto the left side
-    m.to(changed(m.rows[-1], rarm=(0, 85, 0, 0), rleg=(-15, -10, -15, 10, 0, 0)), 7)
-    m.hold(8)  # rolling face down
-    m.to(changed(m.rows[-1], larm=left_arm_twisted, rleg=STRAIGHT_LEG), 7)
-    m.to(LYING_CROSS, 7)
+    m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), 15)
+    m.hold(1)
+    m.to(body(ARMS_PUSHING_BEHIND, (0, 0, -100, 0, 0, 0)), 20)  # sit up
+    m.hold(15)
+    m.to(body(ARMS_FORWARD, FROG_LEG), 10)  # tip forward onto the hands
+    m.hold(10)
+    m.to(body(ARMS_FORWARD, STRAIGHT_LEG), 25)  # face down
+    m.to(LYING_CROSS, 25)
     return m
 
 
 def stand_up_from_front():
-    """Face down: elbows bend and the upper arms come in under the chest, then the arms
-    straighten and push the torso up; the legs tuck under the body (on hands and knees); the arms
-    push the body back onto the feet (ankles flexed, soles flat) into a squat leaning forward;
-    the arms come down and the legs rise into the standing pose."""
+    """Face down: the arms straighten under the shoulders and push the torso up, the hips tilt
+    back a little; the legs fold out like a frog's, which brings the feet forward beside the
+    hips; the arms swing back past hanging and push the torso up over the feet; the knees come
+    in under the body into a squat; the legs rise into the standing pose. The key poses and
+    paces come from a search on the real server (falls onto the front and turns from the back,
+    with the head scanning as it does in play, scored by whether and how fast the robot stood).
+    With the legs drawn straight in behind, the feet never come far enough forward to take the
+    weight off the hands."""
     m = Motion(LYING_CROSS)
-    m.to(body((0, 85, -90, -75), STRAIGHT_LEG), 6)  # elbows bend, arms still spread
-    m.to(body((10, 15, -90, -75), STRAIGHT_LEG), 6)  # hands under the shoulders
-    m.to(body((0, 10, -90, -5), STRAIGHT_LEG), 5)  # push up on straight arms
-    m.hold(4)
-    m.to(body((0, 10, -90, -5), (0, 0, -95, 125, 40, 0)), 6)  # knees under the hips
-    m.hold(4)
-    m.to(body((-40, 15, -90, -5), (0, 0, -95, 125, -60, 0)), 5)  # back onto the feet
-    m.hold(4)
-    m.to(body((60, 10, -80, -20), (0, 0, -95, 125, -65, 0)), 6)  # squat, arms down in front
+    m.to(body((0, -1, -90, -5), (0, 0, 22.1, -1, 11, 0)), 7)  # push up on straight arms
+    m.hold(1)
+    m.to(body((10, 10, -90, -5), (-90, 30, -100, 110, -64, 0)), 6)  # frog: feet beside the hips
+    m.hold(9)
+    m.to(body((105, 22.7, -90, 1), FROG_LEG), 5)  # arms push the torso up over the feet
+    m.hold(5)
+    m.to(body((90, 20, -80, 0), (-25.3, 15, -90, 120, -60, 0)), 5)  # knees in: squat
     m.hold(6)
-    m.to(body((80, 8, -80, -20), (0, 0, -60, 100, -50, 0)), 4)  # rising, torso 10 deg ahead
-    m.to(STAND2, 4)
-    m.hold(6)
+    m.to(body((87, 2.4, -80, -20), (1, 8, -47, 100, -50, 0)), 5.8)  # rising
+    m.hold(5)
+    m.to(STAND2, 3)
+    m.hold(10)
     return m
 
 
@@ -246,7 +255,7 @@ def main():
     write("data2/beam.dat", STAND2)
     write("data2/stand2.dat", STAND2)
     write("data2/lying_cross.dat", LYING_CROSS)
-    write("data2/backLyingCrossToFrontLyingCross.dat", roll_back_to_front())
+    write("data2/backLyingCrossToFrontLyingCross.dat", back_to_front())
     write("data2/frontLyingCross_to_standup.dat", stand_up_from_front())
     write("data2/fallLeftSide.dat", fall_left_side())
     for folder, quick in (("dataCustom", False), ("dataCustomAcc", True)):

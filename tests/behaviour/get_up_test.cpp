@@ -111,16 +111,24 @@ TEST_F(GetUpTest, OnTheFrontItOnlyStandsUp) {
   ExpectBackInPlay();
 }
 
-TEST_F(GetUpTest, OnTheSideItWaitsWithoutMoving) {
+// Lying on the side, no lying flag comes: the player takes the lying pose (whose arms tip it
+// over) and holds it; once it lies on its back the back sequence runs from its first stage.
+TEST_F(GetUpTest, OnTheSideItTakesTheLyingPoseUntilItLiesOnItsBack) {
   game.lieOnSide();
   ConfirmFall();
   EXPECT_FALSE(game.agent().fallen_on_back);
   EXPECT_FALSE(game.agent().fallen_on_front);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 1; i <= 2 * kApproachCycles; ++i) {
     game.cycle();
     EXPECT_EQ(game.play_on_machine().GetState(), play_on::STAND_UP);
-    EXPECT_EQ(AfterHeadScan(game.answer()), "");
+    EXPECT_NE(AfterHeadScan(game.answer()).find("(lae2 "), std::string::npos) << "cycle " << i;
+    EXPECT_EQ(game.play_on_machine().move_id, 0) << "cycle " << i;
   }
+  game.lieOnBack();
+  ExpectLyingPoseApproach(1);
+  EXPECT_TRUE(game.agent().fallen_on_back);
+  ExpectSequentialPlayback(kBackToFront, 2);
+  EXPECT_TRUE(game.agent().fallen_on_front);
 }
 
 }  // namespace

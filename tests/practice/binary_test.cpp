@@ -48,13 +48,21 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
   const Outcome missing = run_practice({"--scenario", "/nonexistent.json"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("vandrel-practice: cannot read /nonexistent.json"), std::string::npos);
+  // Before it listens: a replay that cannot be written would be lost only at the end.
+  const Outcome unwritable = run_practice({"--port=0", "--replay=/nonexistent/replay.json"});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("vandrel-practice: cannot write /nonexistent/replay.json"),
+            std::string::npos);
+  EXPECT_EQ(unwritable.err.find("listening"), std::string::npos);
 }
 
 TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   const std::string trace = testing::TempDir() + "practice_trace.csv";
   const std::string svg = testing::TempDir() + "practice_field.svg";
-  const Outcome run = run_practice({"--port=0", "--players=0", "--duration=0.5",
-                                    "--field=30x20x2.1", "--trace", trace, "--svg", svg});
+  const std::string replay = testing::TempDir() + "practice_replay.json";
+  const Outcome run =
+      run_practice({"--port=0", "--players=0", "--duration=0.5", "--field=30x20x2.1", "--trace",
+                    trace, "--svg", svg, "--replay=" + replay});
   ASSERT_EQ(run.status, 0) << run.err;
   // The chosen port, in one line, for tests that start the server on an ephemeral port.
   const std::string announce = "practice: listening on 127.0.0.1:";
@@ -80,6 +88,13 @@ TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   EXPECT_EQ(csv.rfind("time,mode,ball_x,ball_y\n0.02,BeforeKickOff,0.000,0.000\n", 0), 0u) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 26);
   EXPECT_EQ(read_file(svg).rfind("<svg ", 0), 0u);
+  const nlohmann::json file = nlohmann::json::parse(read_file(replay));
+  EXPECT_EQ(file["field"]["length"], 30);
+  EXPECT_EQ(file["field"]["width"], 20);
+  EXPECT_EQ(file["field"]["goal_width"], 2.1);
+  const nlohmann::json& frames = file["frames"];
+  ASSERT_EQ(frames.size(), 9u);  // cycles 1, 4, ... 25
+  EXPECT_EQ(frames.back(), nlohmann::json::parse(R"([0.5,0,"BeforeKickOff",0,0,0,0,[]])"));
 }
 
 TEST(PracticeBinary, AnInterruptEndsTheRunWithItsSummary) {

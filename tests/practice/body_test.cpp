@@ -19,6 +19,22 @@ void set_sagittal(Robot& robot, double hip, double knee, double ankle) {
   }
 }
 
+// Both legs folded out like a frog's (hip yaw-pitch, outward hip roll; the right leg mirrored),
+// then hip, knee and ankle pitch as set_sagittal.
+void set_frog(Robot& robot, double yaw_pitch, double roll_out, double hip, double knee,
+              double ankle) {
+  robot.set_angle(kLHipYawPitch, yaw_pitch * kRadPerDeg);
+  robot.set_angle(kRHipYawPitch, yaw_pitch * kRadPerDeg);
+  robot.set_angle(kLHipYawPitch + 1, roll_out * kRadPerDeg);
+  robot.set_angle(kRHipYawPitch + 1, -roll_out * kRadPerDeg);
+  set_sagittal(robot, hip, knee, ankle);
+}
+
+void set_arms_pitch(Robot& robot, double pitch) {
+  robot.set_angle(kLShoulderPitch, pitch * kRadPerDeg);
+  robot.set_angle(kRShoulderPitch, pitch * kRadPerDeg);
+}
+
 void steps(Robot& robot, int n) {
   for (int i = 0; i < n; ++i) robot.step(Match::kCycle);
 }
@@ -267,17 +283,17 @@ TEST(PracticeBody, LyingAccelerationMatchesTheRobotModel) {
   EXPECT_EQ(robot.falls, 1);  // knocked over once; turned over while lying
 }
 
-// The get-up rule: lying on the front, the legs fold under the body (hips bent past 70°, knees
-// past 110°) and then reach a standing configuration for five cycles, at least a second after
-// the fall.
-TEST(PracticeBody, GetsUpFromTheFrontAfterFoldingItsLegs) {
+// The get-up rule: lying on the front, the legs fold out like a frog's (hip yaw-pitch turned,
+// hips rolled out, hips bent past 70°, knees past 100°) and then reach a standing configuration
+// for five cycles, at least a second after the fall.
+TEST(PracticeBody, GetsUpFromTheFrontAfterFoldingItsLegsOutLikeAFrog) {
   Robot robot;
   robot.place(2, 1, 0.5);
   robot.knock_over(Posture::kLyingOnFront);
   const double lying_heading = robot.heading();
-  set_sagittal(robot, 95, -125, 40);  // on hands and knees
+  set_frog(robot, -90, 30, 100, -110, 75);
   steps(robot, 5);
-  set_sagittal(robot, 18, -36, 18);  // the standing pose
+  set_frog(robot, 0, 0, 18, -36, 18);  // the standing pose
   steps(robot, 4);
   EXPECT_TRUE(robot.fallen());  // folded, but not yet lying for a second
   steps(robot, 40);
@@ -291,46 +307,93 @@ TEST(PracticeBody, GetsUpFromTheFrontAfterFoldingItsLegs) {
   EXPECT_FALSE(robot.fallen());
 }
 
-TEST(PracticeBody, StandingOrWalkingPosesAloneDoNotLiftALyingRobot) {
-  Robot robot;
-  robot.knock_over(Posture::kLyingOnFront);
-  set_sagittal(robot, 18, -36, 18);  // the standing pose
-  steps(robot, 100);
-  set_sagittal(robot, 38.32, -96.76, 58.44);  // the walk's start pose, knees well bent
-  steps(robot, 100);
-  EXPECT_TRUE(robot.fallen());
-  EXPECT_EQ(robot.getups, 0);
-}
-
-// The roll-over rule: lying on the back, one leg lifted and swung across the other starts a
-// roll; when it straightens the robot lies on its front, facing the other way.
-TEST(PracticeBody, RollsOntoTheFrontWhenACrossedLegStraightens) {
-  for (Side side : {kRight, kLeft}) {
-    SCOPED_TRACE(side == kRight ? "right leg" : "left leg");
+// On the real server a robot on hands and knees, its feet behind it, never takes its weight onto
+// the feet; nor do standing or walking poses lift a lying robot.
+TEST(PracticeBody, PosesThatDoNotStandALyingRobotUp) {
+  struct Case {
+    const char* what;
+    double yaw_pitch, roll_out, hip, knee, ankle;
+  };
+  const Case cases[] = {
+      {"hands and knees, legs straight back", 0, 0, 95, -125, 40},
+      {"frog without the hips rolled out", -90, 0, 100, -110, 75},
+      {"frog with the knees barely bent", -90, 30, 100, -60, 75},
+      {"the standing pose", 0, 0, 18, -36, 18},
+      {"the walk's start pose", 0, 0, 38.32, -96.76, 58.44},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Robot robot;
-    robot.place(0, 0, 0);
-    robot.knock_over(Posture::kLyingOnBack);
-    const int first = side == kRight ? kRHipYawPitch : kLHipYawPitch;
-    robot.set_angle(first + 2, 55 * kRadPerDeg);                           // lifted
-    robot.set_angle(first + 1, (side == kRight ? 22 : -22) * kRadPerDeg);  // across the other
-    steps(robot, 3);
-    EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
-    robot.set_angle(first + 2, 15 * kRadPerDeg);
-    robot.step(Match::kCycle);
-    EXPECT_EQ(robot.posture(), Posture::kLyingOnFront);
-    EXPECT_LT(robot.acceleration().y, -9);
-    EXPECT_NEAR(std::fabs(robot.heading()), kPi, 1e-9);
-    // Over the side away from the crossing leg: the robot's left for the right leg.
-    EXPECT_NEAR(robot.y(), side == kRight ? 0.1 : -0.1, 1e-9);
+    robot.knock_over(Posture::kLyingOnFront);
+    set_frog(robot, c.yaw_pitch, c.roll_out, c.hip, c.knee, c.ankle);
+    steps(robot, 100);
+    set_frog(robot, 0, 0, 18, -36, 18);
+    steps(robot, 100);
+    EXPECT_TRUE(robot.fallen());
+    EXPECT_EQ(robot.getups, 0);
   }
 }
 
-TEST(PracticeBody, ALiftedLegThatDoesNotCrossDoesNotRoll) {
+// From the back the robot sits up (arms pushed down behind it, hips bent) and, sitting, folds its
+// legs out and tips forward onto its front, facing the way it lay. A side roll does nothing:
+// on the real server the robot's arms and shoulders hold it on its back.
+TEST(PracticeBody, FromTheBackItSitsUpAndTipsOntoItsFront) {
+  struct Case {
+    const char* what;
+    double arms, hip;  // while sitting up
+    bool folded;       // with the legs already folded out
+    bool frog_after;   // then folds its legs out like a frog's
+    bool onto_front;
+  };
+  const Case cases[] = {
+      {"sits up, then frog", -120, 100, false, true, true},
+      {"arms hanging: cannot sit up", -90, 100, false, true, false},
+      {"hips straight: cannot sit up", -120, 0, false, false, false},
+      {"sits up but keeps its legs straight", -120, 100, false, false, false},
+      {"legs folded out: cannot sit up", -120, 100, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Robot robot;
+    robot.place(1, 2, 0);
+    robot.knock_over(Posture::kLyingOnBack);
+    const double lying_heading = robot.heading();
+    const double x = robot.x();
+    set_arms_pitch(robot, c.arms);
+    if (c.folded) {
+      set_frog(robot, -90, 30, c.hip, -110, 75);
+    } else {
+      set_sagittal(robot, c.hip, 0, 0);
+    }
+    steps(robot, 3);
+    EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
+    if (c.frog_after) set_frog(robot, -90, 30, 100, -110, 75);
+    steps(robot, 3);
+    EXPECT_EQ(robot.posture(), c.onto_front ? Posture::kLyingOnFront : Posture::kLyingOnBack);
+    if (c.onto_front) {
+      EXPECT_LT(robot.acceleration().y, -9);
+      EXPECT_NEAR(robot.heading(), lying_heading, 1e-9);
+      EXPECT_NEAR(robot.x() - x, 0.2, 0.05);  // tipped forward over its legs
+      // The legs it tipped over on must be drawn in afresh: straightening them does not stand.
+      set_frog(robot, 0, 0, 18, -36, 18);
+      steps(robot, 100);
+      EXPECT_TRUE(robot.fallen());
+      set_frog(robot, -90, 30, 100, -110, 75);
+      steps(robot, 3);
+      set_frog(robot, 0, 0, 18, -36, 18);
+      steps(robot, 6);
+      EXPECT_FALSE(robot.fallen());
+    }
+  }
+}
+
+TEST(PracticeBody, ALegSwungAcrossOnTheBackDoesNotRoll) {
   Robot robot;
   robot.knock_over(Posture::kLyingOnBack);
-  robot.set_angle(kRHipPitch, 60 * kRadPerDeg);
+  robot.set_angle(kRHipPitch, 55 * kRadPerDeg);
+  robot.set_angle(kRHipYawPitch + 1, 22 * kRadPerDeg);
   steps(robot, 3);
-  robot.set_angle(kRHipPitch, 0);
+  robot.set_angle(kRHipPitch, 15 * kRadPerDeg);
   steps(robot, 3);
   EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
 }

@@ -337,5 +337,54 @@ TEST_F(PracticeMatch, NoiseMovesBeamsByUpToAServersAmount) {
   EXPECT_NE(robot.x(), -4);
 }
 
+// Players connect in whatever order their processes come up: with noise on, a match must not
+// depend on it (the same seed, the same match).
+TEST(PracticeNoisyMatch, MessagesDoNotDependOnTheOrderInWhichRobotsConnected) {
+  struct Joining {
+    int unum;
+    const char* team;
+    const char* beam;
+  };
+  const Joining players[] = {{2, "Korvale", "(beam -1 0 0)"},
+                             {3, "Korvale", "(beam -2 1 0)"},
+                             {2, "Other", "(beam -1 0.5 0)"}};
+  CommandReader reader;
+  // As the server does it: a robot gets its first message as it connects, before the clock
+  // runs, and registers with its answer (in the order given: what a first message shows, and
+  // so the noise it draws, depends on who registered before); then the clock starts.
+  auto play = [&](const std::vector<int>& connection_order) {
+    MatchSettings settings;
+    settings.noise = true;
+    settings.seed = 7;
+    Match match(settings);
+    std::vector<int> body(3);
+    std::string first;
+    for (int i : connection_order) {
+      body[i] = match.add_body();
+      match.write_perceptors(body[i], first);
+      EXPECT_EQ(match.init(body[i], players[i].unum, players[i].team), InitResult::kAccepted);
+    }
+    match.start_clock();
+    std::vector<std::string> messages;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      for (int i = 0; i < 3; ++i) {
+        std::string text;
+        match.write_perceptors(body[i], text);
+        messages.push_back(text);
+      }
+      for (int i = 0; i < 3; ++i)
+        match.apply(body[i], reader.read(cycle == 0 ? players[i].beam : ""));
+      match.step();
+    }
+    return messages;
+  };
+  const std::vector<std::string> in_order = play({0, 1, 2});
+  const std::vector<std::string> reversed = play({1, 0, 2});
+  ASSERT_EQ(in_order.size(), reversed.size());
+  for (size_t i = 0; i < in_order.size(); ++i)
+    EXPECT_EQ(in_order[i], reversed[i]) << "message " << i;
+  EXPECT_NE(in_order.front().find("(P (team Other) (id 2) (head"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace practice

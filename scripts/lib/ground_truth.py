@@ -1,0 +1,124 @@
+"""Judging robots from the server's ground truth: one frame per line of vandrel-monitor.
+
+A frame is the decoded JSON line: {"time": T, "play_mode": ..., "score": [l, r], "robots": [...]},
+each robot {"team", "unum", "pos": [x, y, z], "heading", "tilt"}. The functions here only read
+series of frames, so they are tested without a server.
+"""
+
+import math
+import statistics
+
+LYING_TILT = 60.0  # degrees from vertical: the torso is down on the ground
+UPRIGHT_TILT = 20.0  # degrees from vertical: the torso is upright
+WALK_HEIGHT = 0.26  # metres: the torso centre in the walk's crouch (about 0.30) less a margin
+GROUND_HEIGHT = 0.45  # metres: a falling torso this low has reached the ground (standing: 0.38)
+LIFTED_HEIGHT = 1.0  # metres: the torso is up in the air after a lift
+STAND_HOLD = 1.0  # seconds the robot must stay standing for a get-up to count
+FALL_HOLD = 0.5  # seconds the robot must stay lying for a fall to count
+
+
+def robot(frame, unum, team="left"):
+    """The robot's entry in one frame, or None when it is not in the scene."""
+    for r in frame.get("robots", []):
+        if r["unum"] == unum and r["team"] == team:
+            return r
+    return None
+
+
+def is_lying(r):
+    return r["tilt"] > LYING_TILT
+
+
+def is_standing(r):
+    return r["tilt"] < UPRIGHT_TILT and r["pos"][2] >= WALK_HEIGHT
+
+
+def first_hold(series, test, hold, start=0):
+    """Index of the first sample from `start` on where `test` holds for `hold` seconds running
+    (time of the last sample minus time of the first), or None. series: [(time, robot)]."""
+    begin = None
+    for i in range(start, len(series)):
+        t, r = series[i]
+        if test(r):
+            if begin is None:
+                begin = i
+            if t - series[begin][0] >= hold:
+                return begin
+        else:
+            begin = None
+    return None
+
+
+def longest_run(series, test):
+    """Longest stretch of time, in seconds, over which `test` held from sample to sample."""
+    longest, begin = 0.0, None
+    for t, r in series:
+        if test(r):
+            if begin is None:
+                begin = t
+            longest = max(longest, t - begin)
+        else:
+            begin = None
+    return longest
+
+
+def judge_drop(series):
+    """A robot let go above the ground: when it landed, whether and when it stood again.
+
+    series: [(time, robot)] from the lift command on; samples before the robot is seen high up
+    (the command takes a cycle or two) are skipped. Returns a dict: landed (bool), stood (bool),
+    getup_time (seconds from landing to the start of the first STAND_HOLD of standing, or None),
+    lying (longest time lying, seconds)."""
+    lift = next((i for i, (_, r) in enumerate(series) if r["pos"][2] > LIFTED_HEIGHT), None)
+    if lift is None:
+        return {"landed": False, "stood": False, "getup_time": None, "lying": 0.0}
+    landing = next((i for i in range(lift, len(series)) if series[i][1]["pos"][2] < GROUND_HEIGHT),
+                   None)
+    if landing is None:
+        return {"landed": False, "stood": False, "getup_time": None, "lying": 0.0}
+    after = series[landing:]
+    up = first_hold(after, is_standing, STAND_HOLD)
+    return {
+        "landed": True,
+        "stood": up is not None,
+        "getup_time": None if up is None else round(after[up][0] - after[0][0], 2),
+        "lying": round(longest_run(after, is_lying), 2),
+    }
+
+
+def count_falls(series):
+    """Times a robot that stood went down and stayed down for FALL_HOLD seconds. Lying down
+    again within a get-up (sitting up from the back, then tipping onto the front) is the same
+    fall: the next one counts only once the robot has stood again."""
+    falls, i = 0, 0
+    while True:
+        down = first_hold(series, is_lying, FALL_HOLD, i)
+        if down is None:
+            return falls
+        falls += 1
+        up = next((j for j in range(down, len(series)) if is_standing(series[j][1])), None)
+        if up is None:
+            return falls
+        i = up
+
+
+def distance_walked(series, every=0.5):
+    """Length of the torso's path on the ground: the mean position over each `every` seconds,
+    so that the sway of the steps does not add up, joined by straight lines."""
+    buckets = {}
+    for t, r in series:
+        buckets.setdefault(int(t // every), []).append(r["pos"][:2])
+    means = [(sum(p[0] for p in ps) / len(ps), sum(p[1] for p in ps) / len(ps))
+             for _, ps in sorted(buckets.items())]
+    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(means, means[1:]))
+
+
+def summary_of_drops(results):
+    """One line of figures for a set of judged drops."""
+    landed = [r for r in results if r["landed"]]
+    times = [r["getup_time"] for r in landed if r["stood"]]
+    line = "%d/%d stood (%.0f %%)" % (len(times), len(landed), 100.0 * len(times) / max(1, len(landed)))
+    if times:
+        line += ", get-up time median %.1f s, max %.1f s" % (statistics.median(times), max(times))
+    line += ", longest lying %.1f s" % max([r["lying"] for r in landed] or [0.0])
+    return line

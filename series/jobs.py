@@ -1,0 +1,59 @@
+"""The job list of a series: one line per match, for GNU parallel (--colsep '\\t').
+
+A line holds the match number, its seed, and the entrants (A or B) that play on the left and
+on the right. Every match has a seed of its own; sides alternate, so that in an A/B series each
+entrant kicks off first in half of the matches and the side's advantage cancels out.
+"""
+
+import argparse
+import sys
+from typing import List, NamedTuple
+
+
+class Job(NamedTuple):
+    match: int
+    seed: int
+    left: str
+    right: str
+
+
+def job_list(matches: int, first_seed: int = 1) -> List[Job]:
+    if matches < 1:
+        raise ValueError(f"a series needs at least one match, not {matches}")
+    jobs = []
+    for index in range(matches):
+        left, right = ("A", "B") if index % 2 == 0 else ("B", "A")
+        jobs.append(Job(index + 1, first_seed + index, left, right))
+    return jobs
+
+
+def format_jobs(jobs: List[Job]) -> str:
+    return "".join(f"{j.match}\t{j.seed}\t{j.left}\t{j.right}\n" for j in jobs)
+
+
+def read_jobs(text: str) -> List[Job]:
+    jobs = []
+    for number, line in enumerate(text.splitlines(), 1):
+        fields = line.split("\t")
+        numbers = fields[:2] if len(fields) == 4 else []
+        if not all(n.isdigit() for n in numbers) or fields[2:] not in (["A", "B"], ["B", "A"]):
+            raise ValueError(f"job list line {number}: not 'match seed A|B B|A': {line!r}")
+        jobs.append(Job(int(fields[0]), int(fields[1]), fields[2], fields[3]))
+    return jobs
+
+
+def main(argv: List[str]) -> int:
+    parser = argparse.ArgumentParser(description="Writes the job list of a series on stdout.")
+    parser.add_argument("--matches", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1, help="the first match's seed")
+    options = parser.parse_args(argv)
+    try:
+        sys.stdout.write(format_jobs(job_list(options.matches, options.seed)))
+    except ValueError as error:
+        print(f"series: {error}", file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,107 @@
+"""Judging of ground-truth series (scripts/lib/ground_truth.py); needs no server."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "scripts", "lib"))
+import ground_truth as gt  # noqa: E402
+
+STEP = 0.02
+
+
+def body(z, tilt, x=0.0, y=0.0):
+    return {"team": "left", "unum": 1, "pos": [x, y, z], "heading": 0.0, "tilt": tilt}
+
+
+def series(*stretches):
+    """Samples 20 ms apart from (seconds, z, tilt) stretches."""
+    out, t = [], 0.0
+    for seconds, z, tilt in stretches:
+        for _ in range(int(round(seconds / STEP))):
+            out.append((round(t, 2), body(z, tilt)))
+            t += STEP
+    return out
+
+
+STANDING = (0.37, 3.0)
+LYING = (0.06, 89.0)
+HIGH = (3.0, 2.0)
+
+
+class JudgeDrop(unittest.TestCase):
+    def test_cases(self):
+        # (what, stretches, landed, stood, get-up time, longest lying)
+        cases = [
+            ("lands, lies 4 s, stands",
+             [(0.3,) + STANDING, (0.5,) + HIGH, (4.0,) + LYING, (2.0,) + STANDING],
+             True, True, 4.0, 3.98),
+            ("the frames before the lift shows are skipped (robot still lying from before)",
+             [(1.0,) + LYING, (0.5,) + HIGH, (2.0,) + LYING, (2.0,) + STANDING],
+             True, True, 2.0, 1.98),
+            ("never stands again",
+             [(0.5,) + HIGH, (10.0,) + LYING], True, False, None, 9.98),
+            ("upright but too low is a squat, not standing",
+             [(0.5,) + HIGH, (1.0,) + LYING, (3.0, 0.2, 5.0)], True, False, None, 0.98),
+            ("a stand shorter than the hold does not count; the later one does",
+             [(0.5,) + HIGH, (1.0,) + LYING, (0.5,) + STANDING, (1.0,) + LYING,
+              (1.5,) + STANDING],
+             True, True, 2.5, 0.98),
+            ("lands on its feet",
+             [(0.5,) + HIGH, (2.0,) + STANDING], True, True, 0.0, 0.0),
+            ("never lifted", [(3.0,) + LYING], False, False, None, 0.0),
+        ]
+        for what, stretches, landed, stood, time, lying in cases:
+            with self.subTest(what):
+                judged = gt.judge_drop(series(*stretches))
+                self.assertEqual(judged["landed"], landed)
+                self.assertEqual(judged["stood"], stood)
+                if time is None:
+                    self.assertIsNone(judged["getup_time"])
+                else:
+                    self.assertAlmostEqual(judged["getup_time"], time, delta=0.03)
+                self.assertAlmostEqual(judged["lying"], lying, delta=0.03)
+
+
+class Play(unittest.TestCase):
+    def test_falls_count_stays_on_the_ground_not_flickers(self):
+        cases = [
+            ("none", [(5.0,) + STANDING], 0),
+            ("one, then up", [(1.0,) + STANDING, (2.0,) + LYING, (2.0,) + STANDING], 1),
+            ("a flicker shorter than the hold", [(1.0,) + STANDING, (0.3,) + LYING,
+                                                 (1.0,) + STANDING], 0),
+            ("two", [(1.0,) + STANDING, (1.0,) + LYING, (1.0,) + STANDING, (1.0,) + LYING], 2),
+            ("one that lasts to the end", [(1.0,) + STANDING, (5.0,) + LYING], 1),
+            ("one, sitting up between two spells of lying", [(1.0,) + STANDING, (2.0,) + LYING,
+                                                            (1.0, 0.15, 10.0), (2.0,) + LYING,
+                                                            (1.0,) + STANDING], 1),
+        ]
+        for what, stretches, falls in cases:
+            with self.subTest(what):
+                self.assertEqual(gt.count_falls(series(*stretches)), falls)
+
+    def test_distance_ignores_sway_within_a_sample_interval(self):
+        # Walks 1 m along x in 10 s while swaying 2 cm sideways every cycle.
+        s = [(round(i * STEP, 2), body(0.3, 5, x=i * STEP / 10, y=0.02 * (i % 2)))
+             for i in range(501)]
+        self.assertAlmostEqual(gt.distance_walked(s), 1.0, delta=0.03)
+
+    def test_robot_is_found_by_team_and_number(self):
+        frame = {"robots": [dict(body(0.3, 0), unum=2), dict(body(0.3, 0), unum=2, team="right")]}
+        self.assertEqual(gt.robot(frame, 2, "right")["team"], "right")
+        self.assertIsNone(gt.robot(frame, 3))
+
+
+class Summary(unittest.TestCase):
+    def test_line(self):
+        results = [{"landed": True, "stood": True, "getup_time": t, "lying": t - 0.5}
+                   for t in (4.0, 5.0, 9.0)]
+        results.append({"landed": True, "stood": False, "getup_time": None, "lying": 30.0})
+        self.assertEqual(gt.summary_of_drops(results),
+                         "3/4 stood (75 %), get-up time median 5.0 s, max 9.0 s, "
+                         "longest lying 30.0 s")
+
+
+if __name__ == "__main__":
+    unittest.main()

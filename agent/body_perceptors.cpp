@@ -11,6 +11,8 @@ bool BeyondThreshold(float a) {
 }
 }  // namespace
 
+int nb_parse_inc = 0;
+
 // The joint a report names; false (reported when the name is unknown) when there is none.
 bool NaoBehavior::ReportedJoint(const sexp::Predicate::Iterator& it, JointID& id) const {
   std::string_view name;
@@ -69,7 +71,6 @@ void NaoBehavior::ParseFrpInfo(const sexp::Predicate& predicate) {
 // A fall is confirmed on the sixth consecutive reading beyond the threshold; the lying
 // direction comes from the y component.
 void NaoBehavior::ParseAccInfo(const sexp::Predicate& predicate) {
-  static int nb_parse_inc = 0;
   const sexp::Predicate::Iterator it(predicate);
   std::string_view name;
   sexp::Vector3f a;

@@ -22,12 +22,14 @@ class NaoBehavior final : public SimBehavior {
  public:
   // ---- joints --------------------------------------------------------------------------------
   // The 22 hinge joints, named by their perceptor names; the order interleaves left and right.
+  // clang-format off
   enum JointID {
     hj1 = 0, hj2,
     llj1, rlj1, llj2, rlj2, llj3, rlj3, llj4, rlj4, llj5, rlj5, llj6, rlj6,
     laj1, raj1, laj2, raj2, laj3, raj3, laj4, raj4,
     JOINT_COUNT
   };
+  // clang-format on
 
   struct HingeJointSense {
     float angle = 0;  // degrees, as reported
@@ -79,6 +81,12 @@ class NaoBehavior final : public SimBehavior {
   // answer into output_stream.
   void Perceive();
   void Act();
+  // Back to the state Init(unum, llc, side) leaves, without reading or writing a file, so that
+  // one process can play many short games (the fuzzer does). The loaded motions stay, the shoot
+  // set among them (it loads once per process); every motion is rewound, every machine of the
+  // behaviour tree restarts, the walk generator returns to its state after construction, and the
+  // process-wide state (ResetProcessWideState) starts over.
+  void Restart(int unum, int llc, int side);
 
   // message handling
   std::shared_ptr<sexp::Parser> parser;  // empty until Init
@@ -196,7 +204,8 @@ class NaoBehavior final : public SimBehavior {
   bool walk_is_active();
   bool check_walk();
 
-  std::unique_ptr<walk> walk_gen;  // the walk generator, created by the constructor
+  std::unique_ptr<walk> walk_gen;             // the walk generator, created by the constructor
+  std::unique_ptr<const walk> walk_at_start;  // its state after construction, for Restart
   double walk_f = 0;
   double walk_s = 0;
   double rot_angle = 0;
@@ -251,8 +260,19 @@ class NaoBehavior final : public SimBehavior {
 
  private:
   void Dispatch(const sexp::Predicate& predicate);
+  void RestartCycleState();
+  void RestartWorldModel();
+  void RestartMotionState();
   bool ReportedJoint(const sexp::Predicate::Iterator& it, JointID& id) const;
 };
 
 // The team name sent at registration.
 extern std::string myTeamName;
+
+// Consecutive accelerometer readings beyond the fall threshold while no fall is confirmed
+// (ParseAccInfo); one count for the process.
+extern int nb_parse_inc;
+
+// The process-wide state of the cycle back to its start: keyframe playback, the walk request in
+// progress, the head scan and the fall count.
+void ResetProcessWideState();

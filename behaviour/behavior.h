@@ -100,7 +100,17 @@ class StateTable {
     r.declared = true;
     r.child = &child;
     r.reinit_child = [](Behavior& b) { static_cast<Child&>(b).Reinit_behavior(); };
+    r.restart_child = [](Behavior& b) { static_cast<Child&>(b).table.restart(); };
     return *this;
+  }
+
+  // The machine and every machine below it back to their state after construction (each one's
+  // Init_behavior), so that a new game can begin without building the tree again.
+  void restart() {
+    machine_.Init_behavior();
+    for (const Row& r : rows_) {
+      if (r.child != nullptr) r.restart_child(*r.child);
+    }
   }
 
   class Source {
@@ -156,6 +166,7 @@ class StateTable {
     Step action = nullptr;
     Behavior* child = nullptr;
     void (*reinit_child)(Behavior&) = nullptr;
+    void (*restart_child)(Behavior&) = nullptr;
     std::vector<int> transitions;  // indices into transitions_, in transition-number order
   };
   struct Transition {

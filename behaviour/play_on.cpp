@@ -30,6 +30,7 @@ play_on::play_on(NaoBehavior* agent, hfsm* root, bool log)
 
 void play_on::Init_behavior() {
   state = INIT;
+  move_id = BACK_TO_LYING_POSE;
 }
 void play_on::Reinit_behavior() {
   state = INIT;

@@ -2,6 +2,8 @@
 //  - BM_ConstructAndInit: the agent's constructor (walk generator, which writes the walk start
 //    pose, behaviour tree) and Init (parser, name maps, motion files);
 //  - BM_LoadMotions: the motion files alone, as Init loads them;
+//  - BM_Restart: an agent back to its state after Init in place (what fuzz_cycle does before
+//    every input instead of the two above);
 //  - BM_StartToFirstAnswer: the vandrel binary from fork to its answer of the first cycle, with
 //    the scene request and the init message on the way;
 //  - BM_RunningPlayerMemory: resident memory of a vandrel process that has played the recorded
@@ -74,6 +76,15 @@ void BM_LoadMotions(benchmark::State& state) {
   for (auto _ : state) agent->LoadMotions();
 }
 BENCHMARK(BM_LoadMotions)->Unit(benchmark::kMillisecond);
+
+void BM_Restart(benchmark::State& state) {
+  EnterRunDirectory();
+  const Muted muted(true);
+  auto agent = std::make_unique<NaoBehavior>();
+  agent->Init(2, 0, 0);
+  for (auto _ : state) agent->Restart(2, 0, 0);
+}
+BENCHMARK(BM_Restart)->Unit(benchmark::kMicrosecond);
 
 // The vandrel binary as one player, its output discarded; killed if it is still running at the
 // end.

@@ -15,6 +15,10 @@ namespace {
 constexpr double kMaxStepDuration = 0.24;
 constexpr double kMaxTurnCentre = 0.38;
 constexpr double kDefaultStepAngle = 0.6981317007977318;  // 40 degrees
+// Steps of one request at most: far beyond any walk on a field (90 m straight ahead). More would
+// overflow the step counts (a nonsense head angle once asked for a turn of 1e36 rad) or take the
+// rehearsal ages.
+constexpr double kMaxSteps = 1000;
 
 void print_pose(const char* name, const Vector_<double>& p, const Matrix_<double>& R) {
   std::printf("%s=(%f,%f,%f)\n", name, p[0], p[1], p[2]);
@@ -172,6 +176,9 @@ const char* walk::plan() {
 
   if (translate_mode) {
     const double ax = std::fabs(walk_x), ay = std::fabs(walk_y);
+    if (ax / step_x_default > kMaxSteps || ay / step_y_default > kMaxSteps) {
+      return "walk too long";
+    }
     n_steps_x = nearest(ax / step_x_default);
     rest_x = ax - n_steps_x * step_x_default;
     if (rest_x > 0 && std::fabs(rest_x) > still_threshold) ++n_steps_x;
@@ -189,6 +196,7 @@ const char* walk::plan() {
     step_x = step_y = 0;
     rest_x = rest_y = 0;
     const double aa = std::fabs(walk_angle);
+    if (aa / step_angle_default > kMaxSteps) return "turn too long";
     int64_t k = nearest(aa / step_angle_default);
     rest_angle = aa - k * step_angle_default;
     if (rest_angle > 0 && std::fabs(rest_angle) > still_threshold) ++k;

@@ -30,6 +30,9 @@ class walk {
 
   // Prints the set-up values on stdout and writes "dataWalk/stand3.dat".
   walk();
+  // Copies plan and rehearse a walk, and let the agent start over from a saved state.
+  walk(const walk&) = default;
+  walk& operator=(const walk&) = default;
 
   // Requests. Both store their arguments and return init_walk(); call them only while idle.
   bool init_walk_translate(double x, double y, double t);
@@ -122,9 +125,6 @@ class walk {
   bool translate_mode = false, rotate_mode = false;
 
  private:
-  walk(const walk&) = default;  // only for planning and rehearsing a walk on a copy
-  walk& operator=(const walk&) = default;
-
   const char* plan();
   const char* rehearse();
   const char* plan_turn_start();

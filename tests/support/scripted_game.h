@@ -91,15 +91,6 @@ inline std::string AnswerProblem(const std::string& answer) {
   return "";
 }
 
-// Process-wide playback, walk-request and head-scan state back to its start, so a scenario does
-// not inherit the motion another one left half done.
-inline void ResetProcessWideMotionState() {
-  ResetKeyframePlayback();
-  ResetWalkRequestSequence();
-  scan_forced = false;
-  scan_freeze_on_ball_cnt = 0;
-}
-
 class ScriptedGame {
  public:
   struct Pose {
@@ -107,7 +98,8 @@ class ScriptedGame {
   };
 
   explicit ScriptedGame(int unum, Side side = Left) : side_(side) {
-    ResetProcessWideMotionState();
+    // A scenario must not inherit the motion another one left half done.
+    ResetProcessWideState();
     agent_ = std::make_unique<NaoBehavior>();
     agent_->Init(unum, 0, side == Left ? 0 : 1);
     agent_->Think("");  // answered with the init message

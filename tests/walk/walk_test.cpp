@@ -281,6 +281,8 @@ const RefusedCase kRefused[] = {
     {"no COM shift profile", 0.3, 0, 0.1, 0.07, "no COM shift profile"},
     {"start timing beyond artanh", 0, 0.8, 0.24, 0.4, "start phase timing out of range"},
     {"negative start phase", 0.3, 0.1, 0.12, 0.07, "start phase of negative duration"},
+    {"farther than any field", 1000, 0, 0.24, 0.07, "walk too long"},
+    {"sideways beyond any step count", 0, -1e30, 0.24, 0.07, "walk too long"},
 };
 
 TEST_F(Walk, UnwalkableRequestsAreRefused) {
@@ -299,6 +301,21 @@ TEST_F(Walk, UnwalkableRequestsAreRefused) {
   // A refused request leaves the generator ready for the next one.
   w->step_y_default = 0.07;
   EXPECT_TRUE(w->init_walk_translate(0.2, 0, 0.24));
+}
+
+// A head angle of -2e38 degrees from the server once asked for a turn of some 1e36 rad, whose
+// step count overflowed.
+TEST_F(Walk, TurnsOfTooManyStepsAreRefused) {
+  for (const double angle : {1e4, -3.5e36, 1e300}) {
+    SCOPED_TRACE(angle);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(w->init_walk_rotate(angle, -0.01, 0.18));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("turn too long"), std::string::npos) << err;
+    EXPECT_TRUE(w->walk_finished);
+    EXPECT_FALSE(w->update_walk());
+  }
+  EXPECT_TRUE(w->init_walk_rotate(3.14, -0.01, 0.18));  // half a turn is walked
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 """Judging robots from the server's ground truth: one frame per line of vandrel-monitor.
 
 A frame is the decoded JSON line: {"time": T, "play_mode": ..., "score": [l, r], "robots": [...]},
-each robot {"team", "unum", "pos": [x, y, z], "heading", "tilt", "forward_z"}. The functions here only read
-series of frames, so they are tested without a server.
+each robot {"team", "unum", "pos": [x, y, z], "heading", "tilt", "forward_z"}. The functions
+here only read series of frames, so they are tested without a server.
 """
 
 import math
@@ -165,6 +165,7 @@ def summary_by_kind(results):
             part += ", median %.1f s, max %.1f s" % (statistics.median(times), max(times))
         target = GETUP_TARGET[kind]
         if target > 0:
-            part += ", %d/%d within %.0f s" % (sum(t <= target for t in times), len(of_kind), target)
+            within = sum(t <= target for t in times)
+            part += ", %d/%d within %.0f s" % (within, len(of_kind), target)
         parts.append(part)
     return "; ".join(parts)

@@ -145,7 +145,8 @@ class Summary(unittest.TestCase):
                          "back 3/4 stood, median 10.0 s, max 12.0 s, 2/4 within 10 s; "
                          "front 2/2 stood, median 8.2 s, max 8.5 s, 1/2 within 8 s; "
                          "feet 1/1 stood, median 0.0 s, max 0.0 s")
-        self.assertEqual(gt.summary_by_kind([drop("side", None)]), "side 0/1 stood, 0/1 within 10 s")
+        self.assertEqual(gt.summary_by_kind([drop("side", None)]),
+                         "side 0/1 stood, 0/1 within 10 s")
 
 
 if __name__ == "__main__":

@@ -112,6 +112,17 @@ struct Robot {
   std::string prefix;
 };
 
+// The largest distance of the robot from where it stood at `from`, over the rows [from, to).
+inline double LargestMove(const Trace& trace, const Robot& robot, size_t from, size_t to) {
+  double largest = 0;
+  for (size_t row = from; row < to; ++row) {
+    largest =
+        std::max(largest, std::hypot(trace.Value(row, robot.x()) - trace.Value(from, robot.x()),
+                                     trace.Value(row, robot.y()) - trace.Value(from, robot.y())));
+  }
+  return largest;
+}
+
 // The two teams' names: the player's default one plays left, having registered first.
 inline const std::string kLeftTeam = "Korvale";
 inline const std::string kRightTeam = "Rivals";

@@ -13,17 +13,6 @@ namespace {
 const Robot kKeeper(1);
 const Robot kDefender(6);
 
-// The largest distance of the robot from where it stood at `from`, over the rows [from, to).
-double LargestMove(const Trace& trace, const Robot& robot, size_t from, size_t to) {
-  double largest = 0;
-  for (size_t row = from; row < to; ++row) {
-    largest =
-        std::max(largest, std::hypot(trace.Value(row, robot.x()) - trace.Value(from, robot.x()),
-                                     trace.Value(row, robot.y()) - trace.Value(from, robot.y())));
-  }
-  return largest;
-}
-
 TEST(Goalkeeper, FollowsTheBallsYWithinItsBandOnItsLine) {
   // The ball lies at y 0.6, from 25 s at -0.5 (both inside the band of ±0.9), from 45 s at -2.5.
   // Without noise: from its goal line it fixes its y on the far goal posts, two metres apart,

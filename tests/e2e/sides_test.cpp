@@ -15,17 +15,6 @@ namespace {
 
 constexpr char kWideField[] = "30x20x2.1";
 
-// The largest distance of the robot from where it stood at `from`, over the rows [from, to).
-double FarthestFrom(const Trace& trace, const Robot& robot, size_t from, size_t to) {
-  double largest = 0;
-  for (size_t row = from; row < to; ++row) {
-    largest =
-        std::max(largest, std::hypot(trace.Value(row, robot.x()) - trace.Value(from, robot.x()),
-                                     trace.Value(row, robot.y()) - trace.Value(from, robot.y())));
-  }
-  return largest;
-}
-
 struct StrikerCase {
   const char* name;
   const char* scenario;
@@ -107,7 +96,7 @@ TEST(Sides, AfterARightGoalTheLeftSideKicksOff) {
   // The other side's kick-off: it stands still until the play mode changes.
   const size_t play_on = trace.FirstInMode("PlayOn", kickoff);
   ASSERT_LT(play_on, trace.size());
-  EXPECT_LT(FarthestFrom(trace, right_striker, kickoff, play_on), 0.02);
+  EXPECT_LT(LargestMove(trace, right_striker, kickoff, play_on), 0.02);
 }
 
 // A left goal gives the right side the kick-off: its striker plays at once and touches the ball
@@ -127,7 +116,7 @@ TEST(Sides, TheRightSideTakesItsKickOff) {
   EXPECT_NEAR(trace.Value(kickoff, right_striker.x()), 0.4, 0.06);
   const size_t play_on = trace.FirstInMode("PlayOn", kickoff);
   ASSERT_LT(play_on, trace.size());
-  EXPECT_GT(FarthestFrom(trace, right_striker, kickoff, play_on), 0.05) << "it waited";
+  EXPECT_GT(LargestMove(trace, right_striker, kickoff, play_on), 0.05) << "it waited";
   EXPECT_GE(match.Player(2, "right")["touches"], 1);
 }
 
@@ -170,7 +159,7 @@ TEST_P(KeeperOnItsLine, FollowsTheBallsYOnItsOwnGoalLine) {
   }
   EXPECT_NEAR(trace.Value(trace.RowAt(24.9), keeper.y()), c.first_ball_y, 0.15);
   EXPECT_NEAR(trace.Value(trace.RowAt(44.9), keeper.y()), c.second_ball_y, 0.15);
-  EXPECT_LT(FarthestFrom(trace, keeper, trace.RowAt(65.0), trace.size()), 0.02);
+  EXPECT_LT(LargestMove(trace, keeper, trace.RowAt(65.0), trace.size()), 0.02);
   EXPECT_NEAR(trace.Value(trace.size() - 1, keeper.x()), c.goal_x, 0.1);
 }
 

@@ -97,8 +97,9 @@ bool IsTeamName(const std::string& text) {
 }
 }  // namespace
 
-std::string WithSync(const std::string& message) {
-  return gSync ? message + "(syn)" : message;
+std::string WithSync(std::string message) {
+  if (gSync) message += "(syn)";
+  return message;
 }
 
 void ReadOptions(int argc, char** argv) {

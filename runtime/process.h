@@ -23,6 +23,6 @@ void PrintHelp();
 void ReadOptions(int argc, char** argv);
 // The message as sent: with "(syn)" appended under `--sync`, so that even an empty answer
 // is sent and lets the server step.
-std::string WithSync(const std::string& message);
+std::string WithSync(std::string message);
 // Runs one agent until an interrupt or until the server connection ends.
 void Run();

@@ -95,7 +95,8 @@ void NaoBehavior::CheckFieldSize() {
     for (size_t j = i + 1; j < std::size(kLandmarkIds); ++j) {
       const int b = kLandmarkIds[j];
       if (!vision_sense[b].seen) continue;
-      const float expected = PairDistance(field, a, b);
+      const float expected =
+          std::hypot(landmark_xy[a][0] - landmark_xy[b][0], landmark_xy[a][1] - landmark_xy[b][1]);
       if (expected < kShortestCheckedPair) continue;
       float ax, ay, bx, by;
       GroundPoint(vision_sense[a], ax, ay);

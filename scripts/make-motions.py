@@ -121,26 +121,30 @@ STRAIGHT_LEG = (0, 0, 0, 0, 0, 0)
 LYING_CROSS = body((0, 85, 0, 0), STRAIGHT_LEG)
 ARMS_ALONG_BODY = (90, 0, 0, 0)
 ARMS_PUSHING_BEHIND = (120, 0, 0, 0)  # past hanging down: lying on the back, into the ground
-ARMS_FORWARD = (0, 15, -90, -5)  # straight, slightly out; face down they push the torso up
+ARMS_FORWARD = (0, 15, -90, -5)  # straight, slightly out: sitting, they reach forward
 # Legs folded out like a frog's: hip yaw-pitch at its stop, hips rolled out, knees bent, ankles
 # flexed, so that the feet come forward beside the hips.
 FROG_LEG = (-90, 30, -100, 110, -75, 0)
+# Sitting on the back, legs folded to tip forward over: rolled out less and bent further.
+TIP_LEG = (-90, 15, -100, 130, -75, 0)
 
 
 def back_to_front():
     """On the back: the arms come down along the body, then push down behind the back while the
-    hips bend with straight legs, which sits the robot up; sitting, the legs fold out like a
-    frog's and the arms reach forward, so that it tips forward over its legs onto its hands; it
-    lies down face down and spreads its arms into the lying pose. Found by trying poses on the
-    real server: no swing of arms or legs rolls the robot over its side, its shoulders and arms
-    hold it on its back. The holds are as short as the real server allowed: halved again, a
-    quarter of the falls from the back stayed on the back."""
+    hips bend with straight legs, which sits the robot up; sitting, the legs fold out (hip
+    yaw-pitch at its stop, rolled out a little, knees bent to 130) and the arms reach forward, so
+    that it tips forward over its legs onto its hands; it lies down face down and spreads its
+    arms into the lying pose. Found by trying poses on the real server: no swing of arms or legs
+    rolls the robot over its side, its shoulders and arms hold it on its back. With the legs
+    rolled out as far as in the frog of the stand-up (30) and the knees bent less (110), the
+    robot sat leaning forward on its legs in one turn of four and fell back when they
+    straightened; longer holds made that worse, not better."""
     m = Motion(LYING_CROSS)
     m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), 15)
     m.hold(1)
     m.to(body(ARMS_PUSHING_BEHIND, (0, 0, -100, 0, 0, 0)), 20)  # sit up
     m.hold(8)
-    m.to(body(ARMS_FORWARD, FROG_LEG), 10)  # tip forward onto the hands
+    m.to(body(ARMS_FORWARD, TIP_LEG), 10)  # tip forward onto the hands
     m.hold(5)
     m.to(body(ARMS_FORWARD, STRAIGHT_LEG), 25)  # face down
     m.to(LYING_CROSS, 25)
@@ -148,27 +152,25 @@ def back_to_front():
 
 
 def stand_up_from_front():
-    """Face down: the arms straighten under the shoulders and push the torso up, the hips tilt
-    back a little; the legs fold out like a frog's, which brings the feet forward beside the
-    hips; the arms swing back past hanging and push the torso up over the feet; the knees come
-    in under the body into a squat; the legs rise into the standing pose. The key poses and
-    paces come from a search on the real server (falls onto the front and turns from the back,
-    with the head scanning as it does in play, scored by whether and how fast the robot stood).
-    With the legs drawn straight in behind, the feet never come far enough forward to take the
-    weight off the hands."""
+    """Face down: the legs fold out like a frog's while the arms swing back along the body and a
+    little past hanging, which brings the feet forward beside the hips; the knees come in under
+    the body into a squat, which lifts the torso off the ground; the legs rise with the torso
+    leaning a little forward, the hips kept above the ankles (toes up 58), and straighten into
+    the standing pose. The key poses and paces come from trials on the real server, with the
+    head scanning as it does in play, scored by whether and how fast the robot stood. Pushing up
+    on the arms first only cost time there (the torso came down again as the arms swung back).
+    The squat must stay slow: at 5 degrees a step one in eight lifted the torso only part of the
+    way and fell forward onto its face, at 7.5 most did; with the hips behind the ankles in the
+    rise, the robot stood and then toppled back."""
     m = Motion(LYING_CROSS)
-    m.to(body((0, -1, -90, -5), (0, 0, 22.1, -1, 11, 0)), 7)  # push up on straight arms
-    m.hold(1)
-    m.to(body((10, 10, -90, -5), (-90, 30, -100, 110, -64, 0)), 6)  # frog: feet beside the hips
-    m.hold(9)
-    m.to(body((105, 22.7, -90, 1), FROG_LEG), 5)  # arms push the torso up over the feet
-    m.hold(5)
-    m.to(body((90, 20, -80, 0), (-25.3, 15, -90, 120, -60, 0)), 5)  # knees in: squat
+    m.to(body((105, 22.7, -90, 1), FROG_LEG), 8)  # frog: feet beside the hips
+    m.hold(3)
+    m.to(body((90, 20, -80, 0), (-25.3, 15, -90, 120, -60, 0)), 4)  # knees in: squat
     m.hold(6)
-    m.to(body((87, 2.4, -80, -20), (1, 8, -47, 100, -50, 0)), 5.8)  # rising
+    m.to(body((87, 2.4, -80, -20), (1, 8, -50, 100, -58, 0)), 5.8)  # rising, leaning forward
     m.hold(5)
     m.to(STAND2, 3)
-    m.hold(10)
+    m.hold(12)
     return m
 
 

@@ -342,15 +342,19 @@ TEST(PracticeBody, FromTheBackItSitsUpAndTipsOntoItsFront) {
     const char* what;
     double arms, hip;  // while sitting up
     bool folded;       // with the legs already folded out
-    bool frog_after;   // then folds its legs out like a frog's
+    bool frog_after;   // then folds its legs out like a frog's …
+    double roll_out;   // … with the hips rolled out this far
     bool onto_front;
   };
   const Case cases[] = {
-      {"sits up, then frog", -120, 100, false, true, true},
-      {"arms hanging: cannot sit up", -90, 100, false, true, false},
-      {"hips straight: cannot sit up", -120, 0, false, false, false},
-      {"sits up but keeps its legs straight", -120, 100, false, false, false},
-      {"legs folded out: cannot sit up", -120, 100, true, true, false},
+      {"sits up, then frog", -120, 100, false, true, 30, true},
+      {"sits up, then folds its legs rolled out 12° (where the turn's 15° stop)", -120, 100, false,
+       true, 12, true},
+      {"sits up, then folds its legs barely rolled out", -120, 100, false, true, 5, false},
+      {"arms hanging: cannot sit up", -90, 100, false, true, 30, false},
+      {"hips straight: cannot sit up", -120, 0, false, false, 30, false},
+      {"sits up but keeps its legs straight", -120, 100, false, false, 30, false},
+      {"legs folded out: cannot sit up", -120, 100, true, true, 30, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,7 +371,7 @@ TEST(PracticeBody, FromTheBackItSitsUpAndTipsOntoItsFront) {
     }
     steps(robot, 3);
     EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
-    if (c.frog_after) set_frog(robot, -90, 30, 100, -110, 75);
+    if (c.frog_after) set_frog(robot, -90, c.roll_out, 100, -110, 75);
     steps(robot, 3);
     EXPECT_EQ(robot.posture(), c.onto_front ? Posture::kLyingOnFront : Posture::kLyingOnBack);
     if (c.onto_front) {

@@ -132,22 +132,22 @@ TIP_LEG = (-90, 15, -100, 130, -75, 0)
 def back_to_front():
     """On the back: the arms come down along the body, then push down behind the back while the
     hips bend with straight legs, which sits the robot up; sitting, the legs fold out (hip
-    yaw-pitch at its stop, rolled out a little, knees bent to 130) and the arms reach forward, so
-    that it tips forward over its legs onto its hands; it lies down face down and spreads its
-    arms into the lying pose. Found by trying poses on the real server: no swing of arms or legs
-    rolls the robot over its side, its shoulders and arms hold it on its back. With the legs
-    rolled out as far as in the frog of the stand-up (30) and the knees bent less (110), the
-    robot sat leaning forward on its legs in one turn of four and fell back when they
-    straightened; longer holds made that worse, not better."""
+    yaw-pitch at its stop, rolled out a little, knees bent to 130, toes up) and the arms reach
+    forward, so that it tips forward over its legs onto its hands; it lies down face down, the
+    legs straight and the arms spread into the lying pose. Found by trying poses on the real
+    server: no swing of arms or legs rolls the robot over its side, its shoulders and arms hold
+    it on its back. With the legs rolled out as far as in the frog of the stand-up (30) and the
+    knees bent less (110), the robot sat leaning forward on its legs in one turn of four and fell
+    back when they straightened; with these legs it sometimes rises onto its feet instead, and
+    the hold over them lets it tip forward from there (held a quarter as long, it fell back in
+    half the turns)."""
     m = Motion(LYING_CROSS)
-    m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), 15)
-    m.hold(1)
+    m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), 25)
     m.to(body(ARMS_PUSHING_BEHIND, (0, 0, -100, 0, 0, 0)), 20)  # sit up
     m.hold(8)
     m.to(body(ARMS_FORWARD, TIP_LEG), 10)  # tip forward onto the hands
-    m.hold(5)
-    m.to(body(ARMS_FORWARD, STRAIGHT_LEG), 25)  # face down
-    m.to(LYING_CROSS, 25)
+    m.hold(8)
+    m.to(LYING_CROSS, 25)  # face down, the legs straight and the arms spread
     return m
 
 

@@ -12,8 +12,11 @@
 
 std::string myTeamName = "Korvale";
 
-NaoBehavior::NaoBehavior() {
-  walk_gen = std::make_unique<walk>();
+NaoBehavior::NaoBehavior() : NaoBehavior(Tunables()) {}
+
+NaoBehavior::NaoBehavior(const Tunables& tunables) : tunables(tunables) {
+  rot_center_x = tunables.motion.turn_centre;
+  walk_gen = std::make_unique<walk>(tunables.walk);
   // No distance is requested, so this is a turn by rot_angle (0): the walk stays idle.
   walk_gen->init_walk_rotate(rot_angle, rot_center_x, 0.18);
   walk_at_start = std::make_unique<const walk>(*walk_gen);
@@ -110,7 +113,7 @@ void NaoBehavior::RestartMotionState() {
   bh_step_inc = 1;
   *walk_gen = *walk_at_start;
   walk_f = walk_s = rot_angle = 0;
-  rot_center_x = -0.01;
+  rot_center_x = tunables.motion.turn_centre;
   apply_walk_done = true;
   walk_commands.clear();
   head_pan_max = 20;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "agent/sim_behavior.h"
+#include "agent/tunables.h"
 #include "agent/vision_ids.h"
 #include "motion/bh_step.h"
 #include "sexp/predicate.h"
@@ -67,6 +68,8 @@ class NaoBehavior final : public SimBehavior {
   };
 
   NaoBehavior();
+  // With tunable constants other than the defaults (a params file's).
+  explicit NaoBehavior(const Tunables& tunables);
   ~NaoBehavior();
   NaoBehavior(const NaoBehavior&) = delete;
   NaoBehavior& operator=(const NaoBehavior&) = delete;
@@ -99,6 +102,9 @@ class NaoBehavior final : public SimBehavior {
   int mCounter = 0;
   int phase = 1;  // 1 being placed, 2 settled, 3 playing
   bool behavior_on = true;
+
+  // tunable constants, read by the layer each group belongs to
+  const Tunables tunables;
 
   // identity
   int player_number = 0;
@@ -189,6 +195,10 @@ class NaoBehavior final : public SimBehavior {
   bool LoadDataCustom();
   bool LoadDataCustomAcc();
 
+  // Where the folders data2/, dataCustom/ and dataCustomAcc/ are read from: empty for the
+  // working directory, otherwise a path ending in '/'. The walk start pose is always written
+  // and read in the working directory.
+  std::string motion_dir;
   bh_step beam_motion;
   bh_step stand2_motion;
   bh_step stand3_motion;

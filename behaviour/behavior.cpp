@@ -24,6 +24,14 @@ void Behavior::walk_action(bool& local_init, float period,
   if (!agent->walk_is_active()) local_init = false;
 }
 
+float Behavior::walk_period() const {
+  return static_cast<float>(agent->tunables.behaviour.walk_step_duration);
+}
+
+float Behavior::shot_period() const {
+  return static_cast<float>(agent->tunables.behaviour.shot_step_duration);
+}
+
 void Behavior::standing_pose_start(AfterPose after) {
   if (agent->init_pose_done) return;
   if (!agent->stand2_motion.interpolate(0, agent->output_stream, agent)) {

@@ -15,9 +15,6 @@ struct WalkRequest {
   float rotation = 0;
 };
 
-constexpr float kWalkPeriod = 0.24f;  // step duration of every walk but the shot
-constexpr float kShotPeriod = 0.17f;  // shorter steps, to run through the ball
-
 class Behavior {
  public:
   NaoBehavior* agent;  // not owned
@@ -40,6 +37,10 @@ class Behavior {
   // cycle); true means the state's walk runs on until walk_is_active() is seen false.
   void walk_action(bool& local_init, float period,
                    const std::function<std::optional<WalkRequest>()>& request);
+  // Step durations: of every walk but the shot, and of the shot's shorter steps that run
+  // through the ball.
+  float walk_period() const;
+  float shot_period() const;
 
   enum class AfterPose { stop_joints, leave_joints };
   // Brings the body to the standing pose, once in the agent's life (init_pose_done is never

@@ -70,7 +70,7 @@ void defender::what_to_do_in_state_init() {
 }
 
 void defender::what_to_do_in_state_search_ball() {
-  walk_action(agent->rotate_for_search_local_init, kWalkPeriod, [] {
+  walk_action(agent->rotate_for_search_local_init, walk_period(), [] {
     return WalkRequest{0, 0, kEighthTurn};
   });
 }

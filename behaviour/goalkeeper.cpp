@@ -53,6 +53,6 @@ void goalkeeper::what_to_do_in_state_init() {
 }
 
 void goalkeeper::what_to_do_in_state_translate_as_y_ball() {
-  walk_action(agent->goalkeeper_translate_local_init, kWalkPeriod,
+  walk_action(agent->goalkeeper_translate_local_init, walk_period(),
               [this] { return side_step_to_ball_y(kBandOfGoal * agent->field.GoalHalfWidth()); });
 }

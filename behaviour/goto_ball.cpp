@@ -110,21 +110,21 @@ bool goto_ball::transition_from_walk_to_approach_to_ball_to_approach_to_ball_1_t
 
 // Turn by the ball's bearing relative to the body.
 void goto_ball::what_to_do_in_state_rotate_to_ball() {
-  walk_action(agent->rotate_to_ball_local_init, kWalkPeriod, [this] {
+  walk_action(agent->rotate_to_ball_local_init, walk_period(), [this] {
     return WalkRequest{0, 0, ball_angle()};
   });
 }
 
 // Turn by the ball's bearing relative to where the head looks.
 void goto_ball::what_to_do_in_state_rotate_to_approach_to_ball() {
-  walk_action(agent->rotate_to_approach_to_ball_local_init, kWalkPeriod, [this] {
+  walk_action(agent->rotate_to_approach_to_ball_local_init, walk_period(), [this] {
     const double head_yaw = agent->GetJointAngleRad(NaoBehavior::hj1);
     return WalkRequest{0, 0, static_cast<float>(ball_angle() - head_yaw)};
   });
 }
 
 void goto_ball::what_to_do_in_state_walk_to_approach_to_ball() {
-  walk_action(agent->walk_to_approach_to_ball_local_init, kWalkPeriod, [this] {
+  walk_action(agent->walk_to_approach_to_ball_local_init, walk_period(), [this] {
     return WalkRequest{static_cast<float>(ball_distance() * kApproachShare), 0, 0};
   });
 }

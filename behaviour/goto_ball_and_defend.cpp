@@ -45,13 +45,13 @@ bool goto_ball_and_defend::transition_from_walk_to_align_ball_1_test() {
 }
 
 void goto_ball_and_defend::what_to_do_in_state_align_ball() {
-  walk_action(agent->align_ball_local_init, kWalkPeriod, [this] {
+  walk_action(agent->align_ball_local_init, walk_period(), [this] {
     return WalkRequest{0, 0, ball_angle()};
   });
 }
 
 void goto_ball_and_defend::what_to_do_in_state_walk() {
-  walk_action(agent->defend_walk_local_init, kWalkPeriod, [this] {
+  walk_action(agent->defend_walk_local_init, walk_period(), [this] {
     return WalkRequest{ball_distance(), 0, 0};
   });
 }

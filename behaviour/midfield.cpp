@@ -55,6 +55,6 @@ bool midfield::transition_from_translate_as_y_ball_to_look_for_ball_1_test() {
 }
 
 void midfield::what_to_do_in_state_translate_as_y_ball() {
-  walk_action(agent->midfield_translate_local_init, kWalkPeriod,
+  walk_action(agent->midfield_translate_local_init, walk_period(),
               [this] { return side_step_to_ball_y(band(*agent)); });
 }

@@ -40,7 +40,7 @@ bool search_for_ball::transition_from_rotate_for_search_to_first_seach_1_test() 
 }
 
 void search_for_ball::what_to_do_in_state_rotate_for_search() {
-  walk_action(agent->rotate_for_search_local_init, kWalkPeriod, [] {
+  walk_action(agent->rotate_for_search_local_init, walk_period(), [] {
     return WalkRequest{0, 0, kQuarterTurn};
   });
 }

@@ -57,13 +57,13 @@ bool shoot::transition_from_real_shoot_to_init_1_test() {
 }
 
 void shoot::what_to_do_in_state_align_to_goal() {
-  walk_action(agent->align_to_goal_local_init, kWalkPeriod, [this] {
+  walk_action(agent->align_to_goal_local_init, walk_period(), [this] {
     return WalkRequest{0, agent->align_side_step, 0};
   });
 }
 
 void shoot::what_to_do_in_state_real_shoot() {
-  walk_action(agent->real_shoot_local_init, kShotPeriod, [this] {
+  walk_action(agent->real_shoot_local_init, shot_period(), [this] {
     std::fprintf(stderr, "[%d]shoot::what_to_do_in_state_real_shoot() LOCAL_INIT\n", agent->cycle);
     return WalkRequest{ball_distance() + kRunThrough, 0, 0};
   });

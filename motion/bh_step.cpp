@@ -176,6 +176,10 @@ bool bh_step::next(std::ostream& out, NaoBehavior* agent) {
 }
 
 bool bh_step::interpolate(int row, std::ostream& out, NaoBehavior* agent) {
+  return interpolate(row, out, agent, nb_static_interpolate);
+}
+
+bool bh_step::interpolate(int row, std::ostream& out, NaoBehavior* agent, int increments) {
   KeyframePlayback& approach = keyframe_playback();
   bool done = true;
   // A row that is not stored is approached like an empty motion: nothing to do.
@@ -185,9 +189,8 @@ bool bh_step::interpolate(int row, std::ostream& out, NaoBehavior* agent) {
       const float target = Target(*this, row, column);
       if (!approach.cur_set) approach.cur0[column] = SensedAngle(*agent, id);
       const float start = approach.cur0[column];
-      const float intermediate =
-          (target - start) * approach.nb_cur_inc / nb_static_interpolate + start;
-      if (approach.nb_cur_inc <= nb_static_interpolate) done = false;
+      const float intermediate = (target - start) * approach.nb_cur_inc / increments + start;
+      if (approach.nb_cur_inc <= increments) done = false;
       const float speed = (intermediate - SensedAngle(*agent, id)) / 8;
       if (!IsHead(id)) AppendSpeed(out, 2, id, speed);
     }

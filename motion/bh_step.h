@@ -5,7 +5,7 @@
 
 class NaoBehavior;
 
-constexpr int BH_STEP_WIDTH = 22;    // most columns one motion holds
+constexpr int BH_STEP_WIDTH = 22;     // most columns one motion holds
 constexpr int BH_STEP_HEIGHT = 1024;  // most steps one motion holds
 
 class bh_step {
@@ -28,4 +28,6 @@ class bh_step {
   bool next(std::ostream& out, NaoBehavior* agent);
   // One increment of the approach to step `row`; false on its last call.
   bool interpolate(int row, std::ostream& out, NaoBehavior* agent);
+  // The same approach in `increments` increments instead of nb_static_interpolate.
+  bool interpolate(int row, std::ostream& out, NaoBehavior* agent, int increments);
 };

@@ -12,7 +12,7 @@ bool LoadShootSet(NaoBehavior& agent, const char* dir) {
   bool loaded = false;
   for (int i = 0; i < kShootSetSize; ++i) {
     const std::string path =
-        std::string(dir) + "stand2_to_shoot_0" + std::to_string(i + 1) + "_and_stand2.dat";
+        agent.motion_dir + dir + "stand2_to_shoot_0" + std::to_string(i + 1) + "_and_stand2.dat";
     loaded = agent.motion_bank[kShootSlotFirst + i].load(path.c_str(), &agent);
   }
   return loaded;
@@ -21,14 +21,17 @@ bool LoadShootSet(NaoBehavior& agent, const char* dir) {
 
 // A motion that fails to load stays empty or partly read; the agent goes on without it.
 void NaoBehavior::LoadMotions() {
+  const auto in_motion_dir = [this](const char* path) { return motion_dir + path; };
   for (bh_step& motion : motion_bank) motion.init();
-  beam_motion.load("data2/beam.dat", this);
-  stand2_motion.load("data2/stand2.dat", this);
+  beam_motion.load(in_motion_dir("data2/beam.dat").c_str(), this);
+  stand2_motion.load(in_motion_dir("data2/stand2.dat").c_str(), this);
   stand3_motion.load("dataWalk/stand3.dat", this);
-  motion_bank[kLyingCrossSlot].load("data2/lying_cross.dat", this);
-  motion_bank[kBackLyingToFrontLyingSlot].load("data2/backLyingCrossToFrontLyingCross.dat", this);
-  motion_bank[kFrontLyingToStandupSlot].load("data2/frontLyingCross_to_standup.dat", this);
-  fall_left_side_motion.load("data2/fallLeftSide.dat", this);
+  motion_bank[kLyingCrossSlot].load(in_motion_dir("data2/lying_cross.dat").c_str(), this);
+  motion_bank[kBackLyingToFrontLyingSlot].load(
+      in_motion_dir("data2/backLyingCrossToFrontLyingCross.dat").c_str(), this);
+  motion_bank[kFrontLyingToStandupSlot].load(
+      in_motion_dir("data2/frontLyingCross_to_standup.dat").c_str(), this);
+  fall_left_side_motion.load(in_motion_dir("data2/fallLeftSide.dat").c_str(), this);
 }
 
 bool NaoBehavior::LoadDataCustom() {

@@ -18,7 +18,6 @@ double theta_right[6];
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr float kTurnStepTime = 0.18f;
 
 // A violated request contract ends the process: the caller's state machine is broken.
 [[noreturn]] void ContractViolated(const char* message) {
@@ -84,7 +83,10 @@ const std::string& NaoBehavior::apply_walk(float step_time, float) {
   if (sequence.first_time) {
     // Move into the walk start pose.
     apply_walk_done = false;
-    if (!stand3_motion.interpolate(0, output_stream, this)) sequence.first_time = false;
+    const int increments = static_cast<int>(tunables.motion.walk_approach_steps);
+    if (!stand3_motion.interpolate(0, output_stream, this, increments)) {
+      sequence.first_time = false;
+    }
     return walk_commands;
   }
   if (sequence.first_time_end) {
@@ -93,7 +95,8 @@ const std::string& NaoBehavior::apply_walk(float step_time, float) {
     if (walk_f != 0 || walk_s != 0)
       walk_gen->init_walk_translate(walk_f, walk_s, step_time);
     else
-      walk_gen->init_walk_rotate(rot_angle, rot_center_x, kTurnStepTime);
+      walk_gen->init_walk_rotate(rot_angle, rot_center_x,
+                                 static_cast<float>(tunables.motion.turn_step_duration));
     return walk_commands;
   }
   if (sequence.first_move_end) {

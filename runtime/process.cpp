@@ -4,18 +4,22 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "agent/nao_behavior.h"
 #include "runtime/connection.h"
+#include "runtime/params.h"
 
 int player_number = 2;
 int llc_player_number = 0;
 int side_number = 0;
 bool gSync = false;
 FieldSize gField;
+Tunables gTunables;
+std::string gMotionDir;
 volatile std::sig_atomic_t gLoop = 1;
 
 void handler(int sig) {
@@ -86,6 +90,14 @@ bool IsPort(const std::string& text, int* port) {
   return true;
 }
 
+// A motion folder: one that holds data2/. Kept with a trailing '/', to be prefixed to paths.
+bool IsMotionDir(const std::string& text, std::string* dir) {
+  std::error_code ignored;
+  if (text.empty() || !std::filesystem::is_directory(text + "/data2", ignored)) return false;
+  *dir = text.back() == '/' ? text : text + "/";
+  return true;
+}
+
 bool IsTeamName(const std::string& text) {
   if (text.empty() || text.size() > 20) return false;
   for (char c : text) {
@@ -109,6 +121,9 @@ void ReadOptions(int argc, char** argv) {
     std::string checked;
     if (arg == "--help") {
       HelpAndExit();
+    } else if (arg == "--params-table") {
+      std::cout << TunableTableJson() << std::endl;
+      std::exit(0);
     } else if (arg == "--sync") {
       gSync = true;
     } else if (ReadCheckedOption(arg, "--port", &checked)) {
@@ -121,6 +136,16 @@ void ReadOptions(int argc, char** argv) {
     } else if (ReadCheckedOption(arg, "--field", &checked)) {
       if (!ParseFieldSize(checked, gField)) {
         Refuse("--field", checked, "LENGTHxWIDTH[xGOALWIDTH] in metres, such as 30x20x2.1");
+      }
+    } else if (ReadCheckedOption(arg, "--params", &checked)) {
+      std::string error;
+      if (!ReadParamsFile(checked, gTunables, error)) {
+        std::cerr << "vandrel: " << error << std::endl;
+        std::exit(1);
+      }
+    } else if (ReadCheckedOption(arg, "--motions", &checked)) {
+      if (!IsMotionDir(checked, &gMotionDir)) {
+        Refuse("--motions", checked, "a folder that holds data2/");
       }
     } else if (ReadValueOption(arg, "--host", &value)) {
       gHost = value;
@@ -135,7 +160,8 @@ void ReadOptions(int argc, char** argv) {
 }
 
 void Run() {
-  auto agent = std::make_unique<NaoBehavior>();
+  auto agent = std::make_unique<NaoBehavior>(gTunables);
+  agent->motion_dir = gMotionDir;
   agent->SetField(gField);
   PutMessage(WithSync(agent->Init(player_number, llc_player_number, side_number)));
   std::string message;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 
+#include "agent/tunables.h"
 #include "world/field.h"
 
 extern int player_number;
@@ -11,15 +12,19 @@ extern int llc_player_number;
 extern int side_number;
 // Set by `--sync`: a server in sync mode steps only once every agent has sent "(syn)".
 extern bool gSync;
-extern FieldSize gField;  // --field, the field the server plays on
+extern FieldSize gField;        // --field, the field the server plays on
+extern Tunables gTunables;      // --params, the tunable constants
+extern std::string gMotionDir;  // --motions, where the motion folders are read ("" for here)
 extern volatile std::sig_atomic_t gLoop;
 
 void handler(int sig);
 void PrintGreeting();
 void PrintHelp();
 // Parses the command line into the globals; `--help` or a value option without its value
-// prints the usage text and ends the process with status 0. A bad or empty `--port` or
-// `--team` value is refused with one line on standard error and status 1.
+// prints the usage text and ends the process with status 0; `--params-table` prints the table
+// of tunables as one JSON line and ends with status 0. A bad or empty `--port`, `--team`,
+// `--field`, `--motions` value, or a bad params file, is refused with one line on standard
+// error and status 1.
 void ReadOptions(int argc, char** argv);
 // The message as sent: with "(syn)" appended under `--sync`, so that even an empty answer
 // is sent and lets the server step.

@@ -14,7 +14,6 @@ namespace {
 
 constexpr double kMaxStepDuration = 0.24;
 constexpr double kMaxTurnCentre = 0.38;
-constexpr double kDefaultStepAngle = 0.6981317007977318;  // 40 degrees
 // Steps of one request at most: far beyond any walk on a field (90 m straight ahead). More would
 // overflow the step counts (a nonsense head angle once asked for a turn of 1e36 rad) or take the
 // rehearsal ages.
@@ -28,7 +27,7 @@ void print_pose(const char* name, const Vector_<double>& p, const Matrix_<double
 
 }  // namespace
 
-walk::walk() {
+walk::walk(const walk_params& params) {
   gravity = 9.8;
   still_threshold = 0.0005;
 
@@ -42,19 +41,19 @@ walk::walk() {
   nao_direct_geometric_model_right_leg(stand_angles, MR, R);
   print_pose("MR", MR, R);
 
-  torso_center_height_default = 0.311486;
-  dist_between_feet_p_points = 0.11;
+  torso_center_height_default = params.torso_height;
+  dist_between_feet_p_points = params.feet_distance;
   dpx = (ML[0] + MR[0]) / 2;
   length_stretched_leg = Lf + Lt + FootHeight;
   ratio_flexion = (torso_center_height_default - HipOffsetZ) / length_stretched_leg;
 
-  com_height = 0.3;
+  com_height = params.com_height;
   tsup = 0.24;
   dt = 0.02;
-  step_height = 0.025;
-  long_offset_Torso_2_COM = 0;
-  long_offset_MidAnkles_2_Torso_Init = 0.0108;
-  double_support_ratio = 0;
+  step_height = params.step_height;
+  long_offset_Torso_2_COM = params.torso_com_offset;
+  long_offset_MidAnkles_2_Torso_Init = params.torso_ankle_offset;
+  double_support_ratio = params.double_support_ratio;
   flexed_leg_length = length_stretched_leg * ratio_flexion;
   torso_center_height = flexed_leg_length + HipOffsetZ;
   std::printf("ratio_flexion (default) = %f\n", ratio_flexion);
@@ -67,9 +66,10 @@ walk::walk() {
   std::printf("torso_center_height = %f, torso_center_height_default = %f\n", torso_center_height,
               torso_center_height_default);
 
-  step_x_default = step_x = 0.09;
-  step_y_default = step_y = 0.07;
-  step_angle_default = step_angle = kDefaultStepAngle;
+  step_x_default = step_x = params.step_x_max;
+  step_y_default = step_y = params.step_y_max;
+  step_angle_on_spot = params.step_angle_max;
+  step_angle_default = step_angle = step_angle_on_spot;
   rot_center_x = rot_center_y = 0;
   x_pApZMP_Init = long_offset_Torso_2_COM + long_offset_MidAnkles_2_Torso_Init;
   std::printf(
@@ -114,7 +114,7 @@ bool walk::init_walk_rotate(double angle, double cx, double t) {
   walk_x = walk_y = 0;
   // An arc of 4 or 5 cm per step; on the spot, the default turn per step.
   const double arm = std::fabs(rot_center_x);
-  step_angle_default = arm <= 0.001 ? kDefaultStepAngle : (arm > 0.04 ? 0.04 : 0.05) / arm;
+  step_angle_default = arm <= 0.001 ? step_angle_on_spot : (arm > 0.04 ? 0.04 : 0.05) / arm;
   return init_walk();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "walk/cmat.h"
+#include "walk/walk_params.h"
 
 class walk {
  public:
@@ -29,7 +30,7 @@ class walk {
   static constexpr int kMaxHalf = 6;
 
   // Prints the set-up values on stdout and writes "dataWalk/stand3.dat".
-  walk();
+  explicit walk(const walk_params& params = walk_params());
   // Copies plan and rehearse a walk, and let the agent start over from a saved state.
   walk(const walk&) = default;
   walk& operator=(const walk&) = default;
@@ -123,6 +124,7 @@ class walk {
   double x_pApZMP_Init = 0;
   double rot_center_x = 0, rot_center_y = 0;
   bool translate_mode = false, rotate_mode = false;
+  double step_angle_on_spot = 0;  // the turn per step of a turn on the spot
 
  private:
   const char* plan();

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -129,6 +132,37 @@ TEST(Binary, BadOptionValueEndsWithStatusOneBeforeConnecting) {
     EXPECT_EQ(player.err().rfind("vandrel: bad --"), 0u) << player.err();
     EXPECT_EQ(std::count(player.err().begin(), player.err().end(), '\n'), 1) << player.err();
   }
+}
+
+TEST(Binary, ABadParamsFileEndsWithStatusOneBeforeConnecting) {
+  const std::string path = std::string(VANDREL_RUN_DIR) + "/bad-params.json";
+  std::ofstream(path) << R"({"step_forward_max": 0.09, "stride": 1})";
+  ChildProcess player = StartPlayer({"--params=" + path});
+  EXPECT_EQ(player.Wait(), 1);
+  EXPECT_EQ(player.out().find("connecting"), std::string::npos);
+  EXPECT_EQ(player.err(), "vandrel: params file " + path + ": unknown key 'stride'\n");
+  std::remove(path.c_str());
+}
+
+TEST(Binary, MotionsAreReadFromTheGivenFolderAndTheStandFileWrittenHere) {
+  const std::filesystem::path here =
+      std::filesystem::temp_directory_path() / ("vandrel-motions-" + std::to_string(getpid()));
+  std::filesystem::create_directories(here / "dataWalk");
+  FakeServer server;
+  ChildProcess player(VANDREL_BINARY,
+                      {"--port=" + std::to_string(server.port()), "--motions=" VANDREL_SOURCE_DIR},
+                      here.string());
+  ASSERT_TRUE(server.Accept());
+  std::string text;
+  ASSERT_TRUE(server.ReadFrame(text));
+  server.CloseClient();
+  EXPECT_EQ(player.Wait(), 0);
+  EXPECT_NE(player.err().find("(log read " VANDREL_SOURCE_DIR "/data2/stand2.dat OK)"),
+            std::string::npos)
+      << player.err();
+  EXPECT_NE(player.err().find("(log read dataWalk/stand3.dat OK)"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(here / "dataWalk" / "stand3.dat"));
+  std::filesystem::remove_all(here);
 }
 
 TEST(Binary, InterruptTakesEffectAfterTheNextAnswer) {

@@ -1,0 +1,8 @@
+// Tunable constants of the walk requests. The defaults are the requests as designed.
+#pragma once
+
+struct motion_params {
+  double turn_step_duration = 0.18;  // step duration of a turn, seconds
+  double turn_centre = -0.01;        // turn centre on the forward axis, metres
+  double walk_approach_steps = 15;   // cycles of the approach to the walk start pose, less two
+};

@@ -10,11 +10,22 @@ Angles are in degrees, in the motion-file convention: hip pitch, knee, ankle pit
 pitch have the opposite sign of the server's (knee bent > 0, thigh forward < 0, toes up < 0,
 arm hanging down = +90). Intent of each motion: data2/README.md.
 
-Run from anywhere: python3 scripts/make-motions.py
+Run from anywhere:
+  python3 scripts/make-motions.py [--params=FILE] [--out=DIR] [--params-table]
+
+  --params=FILE   a JSON object of tunable name -> number (see TUNABLES); missing names keep
+                  their defaults, which give the committed files
+  --out=DIR       writes data2/, dataCustom/ and dataCustomAcc/ into DIR (created) instead of the
+                  repository, a complete set for the player's --motions=DIR
+  --params-table  prints the tunables as one JSON object (the last line) and writes nothing
 """
 
+import argparse
+import json
 import math
 import os
+import shutil
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -37,6 +48,7 @@ RANGES = {
     "llj6": (-45, 25), "rlj6": (-25, 45),
 }
 MAX_JUMP = 30.0  # largest change of one joint between neighbouring steps that a joint follows
+MAX_STEPS = 1023  # the player stores at most 1024 steps and reports a file that fills them
 
 # Signs that turn a left-side value into the mirrored right-side value.
 ARM_MIRROR = (1, -1, -1, -1)  # shoulder pitch, shoulder roll, upper-arm yaw, elbow
@@ -108,6 +120,110 @@ class Motion:
         return result
 
 
+# ---- tunables --------------------------------------------------------------------------------
+
+# What a search may move: (name, default, min, max, integer, what it moves). The defaults give the
+# committed files. Angles are in the motion-file convention (hip pitch < 0: thigh forward; ankle
+# pitch < 0: toes up); paces are the most degrees a joint moves per step; holds are steps of two
+# cycles (0.04 s). Every value in the ranges keeps the joints inside RANGES and every step under
+# MAX_JUMP, since the key poses stay inside their joints' ranges and no pace exceeds MAX_JUMP.
+TUNABLES = (
+    ("front_frog_yaw_pitch", -90, -90, -30, False, "front: hip yaw-pitch of the frog legs"),
+    ("front_frog_roll", 30, 0, 45, False, "front: hips rolled out in the frog"),
+    ("front_frog_hip", -100, -100, -60, False, "front: hip pitch in the frog"),
+    ("front_frog_knee", 110, 70, 130, False, "front: knee bend in the frog"),
+    ("front_frog_ankle", -75, -75, -30, False, "front: ankle pitch in the frog"),
+    ("front_frog_pace", 8, 3, 20, False, "front: pace from lying into the frog"),
+    ("front_frog_hold", 3, 0, 15, True, "front: hold in the frog, the feet beside the hips"),
+    ("front_squat_yaw_pitch", -25.3, -60, 0, False, "front: hip yaw-pitch in the squat"),
+    ("front_squat_knee", 120, 90, 130, False, "front: knee bend in the squat"),
+    ("front_squat_ankle", -60, -75, -30, False, "front: ankle pitch in the squat"),
+    ("front_squat_pace", 4, 1.5, 10, False,
+     "front: pace of the squat that lifts the torso (quicker lets it fall onto its face)"),
+    ("front_squat_hold", 6, 0, 20, True, "front: hold in the squat"),
+    ("front_rise_hip", -50, -80, -20, False,
+     "front: hip pitch while rising (keep the hips above the ankles)"),
+    ("front_rise_ankle", -58, -75, -30, False, "front: ankle pitch while rising"),
+    ("front_rise_pace", 5.8, 2, 15, False, "front: pace from the squat up into the rise"),
+    ("front_rise_hold", 5, 0, 20, True, "front: hold in the rise before straightening"),
+    ("back_arms_pace", 25, 8, 30, False, "back: pace of the arms down along the body"),
+    ("back_sit_shoulder", 120, 90, 120, False,
+     "back: shoulder pitch of the arms pushing behind the back to sit up"),
+    ("back_sit_hip", -100, -100, -60, False, "back: hip pitch of the straight legs sitting up"),
+    ("back_sit_pace", 20, 6, 30, False, "back: pace of sitting up"),
+    ("back_sit_hold", 8, 0, 25, True, "back: hold sitting up"),
+    ("back_tip_yaw_pitch", -90, -90, -40, False, "back: hip yaw-pitch of the legs tipped over"),
+    ("back_tip_roll", 15, 0, 45, False, "back: hips rolled out in the legs tipped over"),
+    ("back_tip_hip", -100, -100, -60, False, "back: hip pitch of the legs tipped over"),
+    ("back_tip_knee", 130, 90, 130, False, "back: knee bend of the legs tipped over"),
+    ("back_tip_ankle", -75, -75, -30, False, "back: ankle pitch of the legs tipped over"),
+    ("back_tip_pace", 10, 4, 25, False, "back: pace of folding the legs and reaching forward"),
+    ("back_tip_hold", 8, 0, 25, True, "back: hold over the legs, which lets it tip forward"),
+    ("back_lie_pace", 25, 8, 30, False, "back: pace into lying face down"),
+    ("kick_lean", 14, 6, 22, False, "kick: hip and ankle roll over the support foot"),
+    ("kick_wind_hip", -5, -20, 10, False,
+     "kick: hip pitch of the wind-up in 01/02 (03/04 wind 15 further back)"),
+    ("kick_strike_hip", -55, -85, -35, False,
+     "kick: hip pitch of the strike in 01/02 (03/04 strike 10 higher)"),
+    ("kick_swing_pace", 20, 10, 21, False,
+     "kick: pace of the strike in dataCustom 01/02 (03/04 x1.2; dataCustomAcc x1.25, x1.4)"),
+    ("kick_move_pace", 8, 4, 18, False,
+     "kick: pace of lifting, winding, retracting the leg (dataCustomAcc x1.5)"),
+    ("kick_settle", 8, 2, 16, True,
+     "kick: steps on the support foot before the lift, half that after (dataCustomAcc: half)"),
+)
+DEFAULTS = {t[0]: t[1] for t in TUNABLES}
+
+
+class Refused(Exception):
+    """A params file or a generated motion that is not taken; the message is one line."""
+
+
+def read_params(path):
+    """The tunables with the values of the JSON object in `path` over the defaults."""
+    def unique(pairs):
+        seen = {}
+        for key, value in pairs:
+            if key in seen:
+                raise Refused("%s: %s: given twice" % (path, key))
+            seen[key] = value
+        return seen
+
+    try:
+        with open(path, encoding="utf-8") as f:
+            content = f.read()
+    except (OSError, UnicodeDecodeError) as e:
+        raise Refused("%s: cannot read: %s" % (path, getattr(e, "strerror", None) or e))
+    try:
+        given = json.loads(content, object_pairs_hook=unique)
+    except ValueError as e:
+        raise Refused("%s: not JSON: %s" % (path, e))
+    if not isinstance(given, dict):
+        raise Refused("%s: not a JSON object of name -> number" % path)
+    table = {t[0]: t for t in TUNABLES}
+    params = dict(DEFAULTS)
+    for key, value in given.items():
+        if key not in table:
+            raise Refused("%s: %s: no such tunable" % (path, key))
+        _, _, lo, hi, integer, _ = table[key]
+        if isinstance(value, bool) or not isinstance(value, (int, float)):
+            raise Refused("%s: %s: not a number: %s" % (path, key, json.dumps(value)))
+        if not math.isfinite(value):
+            raise Refused("%s: %s: not finite: %s" % (path, key, value))
+        if integer and value != int(value):
+            raise Refused("%s: %s: not an integer: %s" % (path, key, value))
+        if not lo <= value <= hi:
+            raise Refused("%s: %s: %s outside [%s, %s]" % (path, key, value, lo, hi))
+        params[key] = int(value) if integer else value
+    return params
+
+
+def params_table():
+    return json.dumps({"tunables": [
+        {"name": name, "default": default, "min": lo, "max": hi, "integer": integer,
+         "about": about} for name, default, lo, hi, integer, about in TUNABLES]})
+
+
 # ---- key poses --------------------------------------------------------------------------------
 
 # Standing: knees slightly bent, the torso upright over the feet (hip + knee + ankle = 0 keeps
@@ -122,14 +238,9 @@ LYING_CROSS = body((0, 85, 0, 0), STRAIGHT_LEG)
 ARMS_ALONG_BODY = (90, 0, 0, 0)
 ARMS_PUSHING_BEHIND = (120, 0, 0, 0)  # past hanging down: lying on the back, into the ground
 ARMS_FORWARD = (0, 15, -90, -5)  # straight, slightly out: sitting, they reach forward
-# Legs folded out like a frog's: hip yaw-pitch at its stop, hips rolled out, knees bent, ankles
-# flexed, so that the feet come forward beside the hips.
-FROG_LEG = (-90, 30, -100, 110, -75, 0)
-# Sitting on the back, legs folded to tip forward over: rolled out less and bent further.
-TIP_LEG = (-90, 15, -100, 130, -75, 0)
 
 
-def back_to_front():
+def back_to_front(p):
     """On the back: the arms come down along the body, then push down behind the back while the
     hips bend with straight legs, which sits the robot up; sitting, the legs fold out (hip
     yaw-pitch at its stop, rolled out a little, knees bent to 130, toes up) and the arms reach
@@ -141,17 +252,22 @@ def back_to_front():
     back when they straightened; with these legs it sometimes rises onto its feet instead, and
     the hold over them lets it tip forward from there (held a quarter as long, it fell back in
     half the turns)."""
+    # Sitting, legs folded to tip forward over: hip yaw-pitch at its stop, rolled out less and
+    # bent further than the frog of the stand-up.
+    tip_leg = (p["back_tip_yaw_pitch"], p["back_tip_roll"], p["back_tip_hip"], p["back_tip_knee"],
+               p["back_tip_ankle"], 0)
     m = Motion(LYING_CROSS)
-    m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), 25)
-    m.to(body(ARMS_PUSHING_BEHIND, (0, 0, -100, 0, 0, 0)), 20)  # sit up
-    m.hold(8)
-    m.to(body(ARMS_FORWARD, TIP_LEG), 10)  # tip forward onto the hands
-    m.hold(8)
-    m.to(LYING_CROSS, 25)  # face down, the legs straight and the arms spread
+    m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), p["back_arms_pace"])
+    m.to(body((p["back_sit_shoulder"],) + ARMS_PUSHING_BEHIND[1:],
+              (0, 0, p["back_sit_hip"], 0, 0, 0)), p["back_sit_pace"])  # sit up
+    m.hold(p["back_sit_hold"])
+    m.to(body(ARMS_FORWARD, tip_leg), p["back_tip_pace"])  # tip forward onto the hands
+    m.hold(p["back_tip_hold"])
+    m.to(LYING_CROSS, p["back_lie_pace"])  # face down, the legs straight and the arms spread
     return m
 
 
-def stand_up_from_front():
+def stand_up_from_front(p):
     """Face down: the legs fold out like a frog's while the arms swing back along the body and a
     little past hanging, which brings the feet forward beside the hips; the knees come in under
     the body into a squat, which lifts the torso off the ground; the legs rise with the torso
@@ -162,13 +278,20 @@ def stand_up_from_front():
     The squat must stay slow: at 5 degrees a step one in eight lifted the torso only part of the
     way and fell forward onto its face, at 7.5 most did; with the hips behind the ankles in the
     rise, the robot stood and then toppled back."""
+    # Legs folded out like a frog's: hip yaw-pitch at its stop, hips rolled out, knees bent,
+    # ankles flexed, so that the feet come forward beside the hips.
+    frog_leg = (p["front_frog_yaw_pitch"], p["front_frog_roll"], p["front_frog_hip"],
+                p["front_frog_knee"], p["front_frog_ankle"], 0)
+    squat_leg = (p["front_squat_yaw_pitch"], 15, -90, p["front_squat_knee"],
+                 p["front_squat_ankle"], 0)
+    rise_leg = (1, 8, p["front_rise_hip"], 100, p["front_rise_ankle"], 0)
     m = Motion(LYING_CROSS)
-    m.to(body((105, 22.7, -90, 1), FROG_LEG), 8)  # frog: feet beside the hips
-    m.hold(3)
-    m.to(body((90, 20, -80, 0), (-25.3, 15, -90, 120, -60, 0)), 4)  # knees in: squat
-    m.hold(6)
-    m.to(body((87, 2.4, -80, -20), (1, 8, -50, 100, -58, 0)), 5.8)  # rising, leaning forward
-    m.hold(5)
+    m.to(body((105, 22.7, -90, 1), frog_leg), p["front_frog_pace"])  # frog: feet beside the hips
+    m.hold(p["front_frog_hold"])
+    m.to(body((90, 20, -80, 0), squat_leg), p["front_squat_pace"])  # knees in: squat
+    m.hold(p["front_squat_hold"])
+    m.to(body((87, 2.4, -80, -20), rise_leg), p["front_rise_pace"])  # rising, leaning forward
+    m.hold(p["front_rise_hold"])
     m.to(STAND2, 3)
     m.hold(12)
     return m
@@ -188,11 +311,10 @@ def fall_left_side():
     return m
 
 
-def kick(wind_up, strike, swing_step, move_step, settle):
+def kick(wind_up, strike, swing_step, move_step, settle, lean):
     """A right-leg kick from STAND2 and back: weight over the left foot (both hips and ankles
-    roll), the right leg lifts, winds back, strikes forward, retracts and is put down, then the
-    weight returns to both feet. Right-leg tuples as seen from the right side."""
-    lean = 14  # hip and ankle roll that puts the torso over the left foot
+    roll by `lean`), the right leg lifts, winds back, strikes forward, retracts and is put down,
+    then the weight returns to both feet. Right-leg tuples as seen from the right side."""
     arms_out = (90, 20, -80, -20)
     support = (0, -lean, -18, 36, -18, lean)
 
@@ -213,12 +335,17 @@ def kick(wind_up, strike, swing_step, move_step, settle):
     return m
 
 
-def shoot_set(quick):
+def shoot_set(p, quick):
     """The four shots: 01 right leg, 02 left leg, 03 right leg with a longer swing, 04 left leg
     with a longer swing. The quick set has shorter pauses and faster leg moves."""
-    move, settle = (12, 4) if quick else (8, 8)
-    plain = kick((-5, 85, 20), (-55, 15, 15), 25 if quick else 20, move, settle)
-    strong = kick((10, 95, 25), (-65, 10, 20), 28 if quick else 24, move, settle)
+    swing, move, settle = p["kick_swing_pace"], p["kick_move_pace"], p["kick_settle"]
+    if quick:
+        move, settle = move * 3 / 2, settle // 2
+    wind, strike = p["kick_wind_hip"], p["kick_strike_hip"]
+    plain = kick((wind, 85, 20), (strike, 15, 15), swing * (5 / 4 if quick else 1), move, settle,
+                 p["kick_lean"])
+    strong = kick((wind + 15, 95, 25), (strike - 10, 10, 20), swing * (7 if quick else 6) / 5,
+                  move, settle, p["kick_lean"])
     return [plain, plain.mirrored(), strong, strong.mirrored()]
 
 
@@ -226,14 +353,18 @@ def shoot_set(quick):
 
 
 def check(name, rows):
+    if len(rows) > MAX_STEPS:
+        raise Refused("%s: %d steps, more than %d" % (name, len(rows), MAX_STEPS))
     for s, row in enumerate(rows):
         for c in COLUMNS:
             lo, hi = RANGES[c]
-            assert lo <= row[c] <= hi, "%s step %d: %s = %.2f outside %s" % (name, s, c, row[c],
-                                                                           RANGES[c])
+            if not lo <= row[c] <= hi:
+                raise Refused("%s step %d: %s = %.2f outside %s" % (name, s, c, row[c],
+                                                                    RANGES[c]))
     for s in range(1, len(rows)):
         jump = max(abs(rows[s][c] - rows[s - 1][c]) for c in COLUMNS)
-        assert jump <= MAX_JUMP, "%s step %d: jump of %.1f" % (name, s, jump)
+        if jump > MAX_JUMP:
+            raise Refused("%s step %d: jump of %.1f" % (name, s, jump))
 
 
 def printable(angle):
@@ -242,29 +373,75 @@ def printable(angle):
     return 0.0 if angle == 0 else angle
 
 
-def write(name, motion_or_pose):
-    rows = motion_or_pose.rows if isinstance(motion_or_pose, Motion) else [motion_or_pose]
-    check(name, rows)
+def motions(p):
+    """Every file the script makes: (path below the output folder, steps)."""
+    files = [("data2/beam.dat", STAND2), ("data2/stand2.dat", STAND2),
+             ("data2/lying_cross.dat", LYING_CROSS),
+             ("data2/backLyingCrossToFrontLyingCross.dat", back_to_front(p)),
+             ("data2/frontLyingCross_to_standup.dat", stand_up_from_front(p)),
+             ("data2/fallLeftSide.dat", fall_left_side())]
+    for folder, quick in (("dataCustom", False), ("dataCustomAcc", True)):
+        for i, motion in enumerate(shoot_set(p, quick)):
+            files.append(("%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i + 1), motion))
+    return [(name, m.rows if isinstance(m, Motion) else [m]) for name, m in files]
+
+
+def text(rows):
     lines = [" " + "".join(c + " " for c in COLUMNS)]
     for row in rows:
         lines.append(" " + "".join("%.2f " % printable(row[c]) for c in COLUMNS))
-    path = os.path.join(ROOT, name)
-    with open(path, "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
-    print("%s: %d steps" % (name, len(rows)))
+    return "\n".join(lines) + "\n"
 
 
-def main():
-    write("data2/beam.dat", STAND2)
-    write("data2/stand2.dat", STAND2)
-    write("data2/lying_cross.dat", LYING_CROSS)
-    write("data2/backLyingCrossToFrontLyingCross.dat", back_to_front())
-    write("data2/frontLyingCross_to_standup.dat", stand_up_from_front())
-    write("data2/fallLeftSide.dat", fall_left_side())
-    for folder, quick in (("dataCustom", False), ("dataCustomAcc", True)):
-        for i, motion in enumerate(shoot_set(quick)):
-            write("%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i + 1), motion)
+FOLDERS = ("data2", "dataCustom", "dataCustomAcc")
+
+
+def write_all(p, out):
+    """Checks every motion before writing any, so that a refused set leaves `out` as it was."""
+    files = motions(p)
+    for name, rows in files:
+        check(name, rows)
+    for name, rows in files:
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", newline="\n") as f:
+            f.write(text(rows))
+        print("%s: %d steps" % (name, len(rows)))
+    if os.path.realpath(out) == os.path.realpath(ROOT):
+        return
+    # Motion files of these folders that are not made here, so that `out` is a whole set.
+    made = {name for name, _ in files}
+    for folder in FOLDERS:
+        source = os.path.join(ROOT, folder)
+        for entry in sorted(os.listdir(source)):
+            name = folder + "/" + entry
+            if entry.endswith(".dat") and name not in made:
+                shutil.copyfile(os.path.join(source, entry), os.path.join(out, name))
+                print("%s: copied" % name)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Writes the player's keyframe motion files.")
+    parser.add_argument("--params", metavar="FILE", help="JSON object of tunable -> number")
+    parser.add_argument("--out", metavar="DIR", default=ROOT,
+                        help="folder to write data2/, dataCustom/, dataCustomAcc/ into")
+    parser.add_argument("--params-table", action="store_true",
+                        help="print the tunables as one JSON object and exit")
+    args = parser.parse_args(argv)
+    if args.params_table:
+        print(params_table())
+        return 0
+    try:
+        params = read_params(args.params) if args.params is not None else dict(DEFAULTS)
+        write_all(params, args.out)
+    except Refused as e:
+        print("make-motions: %s" % e, file=sys.stderr)
+        return 1
+    except OSError as e:
+        print("make-motions: %s: %s" % (e.filename or args.out, e.strerror), file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

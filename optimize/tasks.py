@@ -1,0 +1,307 @@
+"""The search's tasks: where each one's tunables come from, and how one set of them is played
+and costed. walk, getup and goal play on a real server of their own in sync mode; sphere is a
+stand-in with no server, for trying the machinery.
+"""
+
+import contextlib
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
+import fitness  # noqa: E402
+import ground_truth as gt  # noqa: E402
+import real_server  # noqa: E402
+from real_server import HarnessError  # noqa: E402
+
+DEFAULT_SERVER = "/opt/simspark"
+MAKE_MOTIONS = os.path.join(ROOT, "scripts", "make-motions.py")
+PYTHON = "/usr/bin/python3"
+FIRST_PORT = 3500  # worker k plays on 3500 + 2k and the next port
+PORT_STRIDE = 128  # a busy pair moves on this many pairs, past every other worker's
+PORT_TRIES = 50
+# Metres: the torso of a robot moved onto the field that was not standing (its walk's crouch
+# with a margin). A standing one keeps its height: dropped from higher it lands hard and falls.
+START_HEIGHT = 0.32
+BALL_HEIGHT = 0.042
+SETTLE = 0.5  # game seconds a moved robot stands before the clock of its course starts
+
+
+class TaskError(Exception):
+    """A trial that could not be played; the message is one line."""
+
+
+# What ends a trial as failed (and tried again) rather than the worker.
+TRIAL_FAILURES = (TaskError, HarnessError)
+
+
+def read_table(command, what):
+    """The tunables a program prints as the last line of `command --params-table`."""
+    try:
+        done = subprocess.run(command + ["--params-table"], capture_output=True, text=True,
+                              timeout=60)
+    except OSError as e:
+        raise TaskError("cannot run %s (%s): %s" % (what, " ".join(command), e.strerror))
+    lines = done.stdout.strip().splitlines()
+    if done.returncode != 0 or not lines:
+        why = (done.stderr.strip().splitlines() or ["no output"])[-1]
+        raise TaskError("%s --params-table failed (status %d): %s" % (what, done.returncode, why))
+    try:
+        table = json.loads(lines[-1])["tunables"]
+        return [{k: t[k] for k in ("name", "default", "min", "max", "integer")} for t in table]
+    except (ValueError, KeyError, TypeError):
+        raise TaskError("%s --params-table: its last line is not {\"tunables\": [...]}" % what)
+
+
+class Environment:
+    """What a worker plays with: the player's build folder, the server command (None: the
+    rcssserver3d of DEFAULT_SERVER), its slot (its ports) and a folder for its trials."""
+
+    def __init__(self, build, real, slot, work):
+        self.build, self.real, self.slot, self.work = build, real, slot, work
+
+    def ports(self):
+        for k in range(PORT_TRIES):
+            agent = FIRST_PORT + 2 * (self.slot + k * PORT_STRIDE)
+            if real_server.port_free(agent) and real_server.port_free(agent + 1):
+                return agent, agent + 1
+        raise TaskError("no free pair of ports for worker slot %d from %d on"
+                        % (self.slot, FIRST_PORT + 2 * self.slot))
+
+    @contextlib.contextmanager
+    def folder(self):
+        """A trial's folder, the player's working folder (dataWalk/ in it). Kept when the trial
+        fails, for its logs."""
+        os.makedirs(self.work, exist_ok=True)
+        path = tempfile.mkdtemp(prefix="trial-", dir=self.work)
+        os.makedirs(os.path.join(path, "dataWalk"))
+        try:
+            yield path
+        except TRIAL_FAILURES as e:
+            raise type(e)("%s (logs in %s)" % (e, path)) from e
+        shutil.rmtree(path, ignore_errors=True)
+
+    @contextlib.contextmanager
+    def session(self, folder, numbers, options):
+        """A server, its monitor and the players `numbers` with `options`, kicked off."""
+        agent_port, monitor_port = self.ports()
+        started = []
+        try:
+            if self.real:
+                started.append(real_server.CommandServer(self.real, agent_port, monitor_port,
+                                                         folder))
+            else:
+                started.append(real_server.Server(DEFAULT_SERVER, agent_port, monitor_port, True,
+                                                  folder))
+            monitor = real_server.Monitor(self.build, monitor_port, folder)
+            started.append(monitor)
+            team = real_server.Team(self.build, agent_port, numbers, True, folder, cwd=folder,
+                                    options=options)
+            started.append(team)
+            real_server.start_play(monitor, numbers, team)
+            yield monitor
+        finally:
+            for part in reversed(started):
+                part.stop()
+
+
+def write_json(path, content):
+    with open(path, "w") as f:
+        json.dump(content, f, indent=1, sort_keys=True)
+        f.write("\n")
+
+
+def move_robot(monitor, unum, x, y, heading):
+    robot = gt.robot(monitor.last, unum) if monitor.last else None
+    z = robot["pos"][2] + 0.02 if robot and gt.is_standing(robot) else START_HEIGHT
+    monitor.send("(agent (unum %d)(team Left)(move %g %g %g %g))"
+                 % (unum, x, y, z, heading - 90))
+
+
+def place_ball(monitor, x, y):
+    monitor.send("(ball (pos %g %g %g)(vel 0 0 0))" % (x, y, BALL_HEIGHT))
+
+
+class Clock:
+    """The frames of a stretch of play with the game seconds gone by (real_server.played_step),
+    play kept going when the referee stops it."""
+
+    def __init__(self, monitor):
+        self.monitor, self.played, self.count = monitor, 0.0, 0
+        self.frame = monitor.next_frame()
+
+    def tick(self):
+        frame = self.monitor.next_frame()
+        self.played += real_server.played_step(self.frame, frame)
+        self.frame, self.count = frame, self.count + 1
+        if frame["play_mode"] != "PlayOn" and self.count % 25 == 0:
+            self.monitor.send("(playMode PlayOn)")
+        return frame
+
+    def wait(self, seconds):
+        end = self.played + seconds
+        while self.played < end:
+            self.tick()
+
+
+class Task:
+    """A task: its tunables as the study holds them (name, default, min, max, integer)."""
+
+    heartbeat = (5, 60)  # seconds between a trial's heartbeats, and without one before it is stale
+
+    def __init__(self, tunables):
+        self.tunables = tunables
+
+
+class PlayerTask(Task):
+    """A task that searches the player's tunables (build/vandrel --params-table) and plays the
+    player with them (--params)."""
+
+    ignored = ()  # tunables the task cannot see
+
+    @classmethod
+    def read_table(cls, env):
+        table = read_table([os.path.join(env.build, "vandrel")], "the player")
+        return [t for t in table if t["name"] not in cls.ignored]
+
+    def player_options(self, params, folder):
+        path = os.path.join(folder, "params.json")
+        write_json(path, params)
+        return ["--params=" + path, "--motions=" + ROOT]
+
+    def evaluate(self, params, round_, env):
+        with env.folder() as folder:
+            with env.session(folder, [self.unum], self.player_options(params, folder)) as m:
+                return self.play(m, round_)
+
+
+class WalkTask(PlayerTask):
+    name = "walk"
+    unum = 2  # the striker: it walks to the ball wherever it lies
+    ignored = ("shot_step_duration",)
+    about = ("minus the metres closed towards the targets per game second, +%.2f per fall"
+             % fitness.WALK_FALL_COST)
+
+    def play(self, monitor, round_):
+        courses = [fitness.judge_course(self.walk_course(monitor, fitness.course(round_, k)))
+                   for k in range(fitness.COURSES)]
+        return fitness.walk_cost(courses), {"courses": courses}
+
+    def walk_course(self, monitor, course):
+        (x, y, heading), targets = course
+        move_robot(monitor, self.unum, x, y, heading)
+        place_ball(monitor, *targets[0])
+        clock = Clock(monitor)
+        clock.wait(SETTLE)
+        legs = []
+        for target in targets:
+            if legs:
+                place_ball(monitor, *target)
+            legs.append((target, self.walk_leg(clock, target, legs)))
+            if sum(s[-1][0] - s[0][0] for _, s in legs) >= fitness.COURSE_SECONDS:
+                break
+        return legs
+
+    def walk_leg(self, clock, target, legs):
+        left = fitness.COURSE_SECONDS - sum(s[-1][0] - s[0][0] for _, s in legs)
+        series = []
+        while not series or not fitness.leg_over(series, target, left):
+            robot = gt.robot(clock.tick(), self.unum)
+            if robot is not None:
+                series.append((clock.played, robot))
+        return series
+
+
+class GoalTask(PlayerTask):
+    name = "goal"
+    unum = 2
+    about = ("seconds to goal from each spot (%.0f + %.0f without a goal), +%.0f per fall"
+             % (fitness.GOAL_SECONDS, fitness.GOAL_MISS_PENALTY, fitness.GOAL_FALL_COST))
+
+    def play(self, monitor, round_):
+        spots = [self.shoot_from(monitor, spot) for spot in fitness.goal_spots(round_)]
+        return fitness.goal_cost(spots), {"spots": spots}
+
+    def shoot_from(self, monitor, spot):
+        move_robot(monitor, self.unum, spot[0] - fitness.BEHIND, spot[1], 0.0)
+        place_ball(monitor, *spot)
+        clock = Clock(monitor)
+        clock.wait(0.1)  # the move shows in the frames
+        score, series, outcome = list(clock.frame["score"]), [], None
+        while outcome is None and clock.played < fitness.GOAL_SECONDS:
+            frame = clock.tick()
+            robot = gt.robot(frame, self.unum)
+            if robot is not None:
+                series.append((clock.played, robot))
+            outcome = fitness.spot_outcome(frame, score)
+        if clock.frame["play_mode"] != "PlayOn":  # a goal's pause: the next spot plays on
+            monitor.send("(playMode PlayOn)")
+        judged = fitness.judge_spot(series, outcome)
+        judged["spot"] = list(spot)
+        return judged
+
+
+class GetupTask(Task):
+    """Searches the get-up motions' tunables (scripts/make-motions.py --params-table): each trial
+    writes its motions into its folder and the player reads them from there (--motions)."""
+
+    name = "getup"
+    unum = 1  # the goalkeeper stands its ground once up, so nothing else moves it
+    about = "mean seconds from landing to standing, %.0f for a drop that does not stand" % (
+        fitness.GETUP_FAILURE)
+
+    @classmethod
+    def read_table(cls, env):
+        table = read_table([PYTHON, MAKE_MOTIONS], "scripts/make-motions.py")
+        # The shots are written by the same script but never played by a drop.
+        return [t for t in table if not t["name"].startswith("kick_")]
+
+    def evaluate(self, params, round_, env):
+        with env.folder() as folder:
+            write_motions(params, folder)
+            with env.session(folder, [self.unum], ["--motions=" + folder]) as monitor:
+                drops = []
+                for heading in fitness.drop_headings(round_):
+                    judged = real_server.drop(monitor, self.unum, heading)
+                    judged["heading"] = heading
+                    drops.append(judged)
+        return fitness.getup_cost(drops), {"drops": drops}
+
+
+def write_motions(params, folder):
+    """The motion folders written from get-up tunables into `folder`, with the params file."""
+    path = os.path.join(folder, "getup.json")
+    write_json(path, params)
+    done = subprocess.run([PYTHON, MAKE_MOTIONS, "--params=" + path, "--out=" + folder],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        why = (done.stderr.strip().splitlines() or ["no output"])[-1]
+        raise TaskError("make-motions.py refused the parameters: " + why)
+
+
+class SphereTask(PlayerTask):
+    """The stand-in: a quadratic bowl over the player's tunables, no server. Options: sleep
+    (seconds a trial takes) and noise (the standard deviation of a normal noise added)."""
+
+    name = "sphere"
+    heartbeat = (1, 3)  # short, so that a killed worker's trial is seen quickly in the tests
+    about = "squared distance from %.0f %% into every range" % (100 * fitness.SPHERE_BOTTOM)
+
+    def __init__(self, tunables, sleep=0.0, noise=0.0):
+        super().__init__(tunables)
+        self.sleep, self.noise = sleep, noise
+
+    def evaluate(self, params, round_, env):
+        time.sleep(self.sleep)
+        noise = random.gauss(0.0, self.noise) if self.noise > 0 else 0.0
+        return fitness.sphere(params, self.tunables) + noise, {}
+
+
+TASKS = {"walk": WalkTask, "getup": GetupTask, "goal": GoalTask, "sphere": SphereTask}

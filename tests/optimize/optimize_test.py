@@ -1,0 +1,77 @@
+"""The search end to end on the stand-in task (no server): two workers on one SQLite study, the
+outputs, and a run again that plays only what is missing."""
+
+import json
+import os
+import tempfile
+import unittest
+
+import support
+
+support.require_optuna()
+from optuna.trial import TrialState  # noqa: E402
+
+
+class SearchOnTheStandIn(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.build = support.stub_player(self.tmp.name)
+        self.out = os.path.join(self.tmp.name, "out")
+        self.storage = "sqlite:///" + os.path.join(self.tmp.name, "study.db")
+
+    def search(self, trials):
+        done = support.optimize("sphere", "--trials=%d" % trials, "--jobs=2", "--sleep=0.3",
+                                "--noise=0.001", "--study=bowl", "--storage=" + self.storage,
+                                "--out=" + self.out, "--build=" + self.build)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        return done.stdout
+
+    def trials(self):
+        return support.study_of(self.storage, "bowl").get_trials(deepcopy=False)
+
+    def test_two_workers_play_the_total_and_a_second_run_only_what_is_missing(self):
+        self.search(6)
+        first = self.trials()
+        self.assertEqual([t.state for t in first], [TrialState.COMPLETE] * 6)
+        self.assertEqual(first[0].user_attrs["params"],
+                         {t["name"]: t["default"] for t in support.TABLE}, "trial 0: defaults")
+        self.assertEqual(len({t.user_attrs["worker"] for t in first}), 2, "both workers played")
+        self.check_outputs(6, min(t.value for t in first))
+
+        again = self.search(6)
+        self.assertIn("has its 6 trials already", again)
+        self.assertEqual(len(self.trials()), 6)
+
+        self.search(9)
+        trials = self.trials()
+        self.assertEqual([t.state for t in trials], [TrialState.COMPLETE] * 9)
+        self.assertEqual([t.number for t in trials[:6]], [t.number for t in first])
+
+    def check_outputs(self, complete, best_value):
+        with open(os.path.join(self.out, "best.json")) as f:
+            best = json.load(f)
+        for t in support.TABLE:
+            self.assertTrue(t["min"] <= best[t["name"]] <= t["max"], t["name"])
+        self.assertIsInstance(best["walk_approach_steps"], int)
+        with open(os.path.join(self.out, "summary.json")) as f:
+            summary = json.load(f)
+        self.assertEqual(summary["task"], "sphere")
+        self.assertEqual(summary["direction"], "minimize")
+        self.assertEqual(summary["trials"]["complete"], complete)
+        self.assertEqual(summary["best"]["value"], best_value)
+        self.assertEqual(summary["best"]["params"], best)
+        self.assertEqual(summary["defaults"]["trial"], 0)
+        spread = summary["best_reevaluated"]
+        self.assertEqual(len(spread["values"]), 3)
+        self.assertTrue(spread["min"] <= spread["mean"] <= spread["max"])
+        self.assertGreaterEqual(spread["stdev"], 0.0)
+        self.assertGreater(summary["trials_per_hour"], 0)
+        self.assertGreater(summary["seconds_per_trial"], 0.3)
+        for picture in ("history.svg", "importance.svg"):
+            with open(os.path.join(self.out, picture)) as f:
+                self.assertIn("<svg", f.read(), picture)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,71 @@
+"""A study storage that cannot be used is reported in one line naming it, with status 1."""
+
+import os
+import sqlite3
+import subprocess
+import tempfile
+import unittest
+
+import support
+
+support.require_optuna()
+import studies  # noqa: E402
+
+
+class UnusableStorage(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.build = support.stub_player(self.tmp.name)
+        self.file = os.path.join(self.tmp.name, "study.db")
+        self.storage = "sqlite:///" + self.file
+
+    def corrupt(self):
+        with open(self.file, "wb") as f:
+            f.write(b"these are no SQLite pages\n" * 200)
+
+    def locked(self):
+        holder = sqlite3.connect(self.file, isolation_level=None)
+        holder.execute("CREATE TABLE t (x)")
+        holder.execute("BEGIN EXCLUSIVE")
+        self.addCleanup(holder.close)
+
+    def sphere_study(self):
+        studies.prepare(studies.open_storage(self.storage), "s", "sphere", support.TABLE,
+                        support.TABLE, {}, 1)
+
+    def search(self, task="sphere"):
+        return support.optimize(task, "--trials=1", "--jobs=1", "--study=s",
+                                "--storage=" + self.storage, "--build=" + self.build,
+                                env={"VANDREL_SQLITE_TIMEOUT": "0.5"})
+
+    def worker(self):
+        return subprocess.run([support.PYTHON, support.WORKER, "--storage=" + self.storage,
+                               "--study=s"], capture_output=True, text=True, timeout=60)
+
+    def test_one_line_and_status_1(self):
+        cases = [
+            # what, how the storage is spoilt, who opens it, what the line says
+            ("not a database", self.corrupt, self.search, [self.file, "not an SQLite database"]),
+            ("not a database, to a worker", self.corrupt, self.worker,
+             [self.file, "not an SQLite database"]),
+            ("locked", self.locked, self.search, [self.file, "locked by another program"]),
+            ("a study of another task", self.sphere_study, lambda: self.search("walk"),
+             ["study s searches for the task sphere, not walk"]),
+        ]
+        for what, spoil, run, says in cases:
+            with self.subTest(what):
+                for name in os.listdir(self.tmp.name):
+                    if name.startswith("study.db"):
+                        os.remove(os.path.join(self.tmp.name, name))
+                spoil()
+                done = run()
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, done.stderr)
+                for part in says:
+                    self.assertIn(part, lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -202,12 +202,16 @@ def parse(argv):
                         + tasks.DEFAULT_SERVER + "/bin/rcssserver3d)")
     parser.add_argument("--out", help="the results' folder (default build/optimize/STUDY/)")
     parser.add_argument("--tunables", default="", help="search only these, comma-separated")
+    parser.add_argument("--sigma", type=float, help="CMA-ES's first step, a share of every "
+                        "range (default a sixth); fixed when the study is made")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="the player's build folder")
     parser.add_argument("--sleep", type=float, help="sphere: wall seconds a trial takes")
     parser.add_argument("--noise", type=float, help="sphere: the cost's noise, a standard "
                         "deviation")
     options = parser.parse_args(argv)
+    if options.sigma is not None and not 0 < options.sigma <= 1:
+        parser.error("--sigma takes a share of the range, above 0 and at most 1")
     if options.trials < 1 or options.jobs < 1:
         fail("--trials and --jobs take a number of at least 1")
     stand_in = {k: v for k, v in (("sleep", options.sleep), ("noise", options.noise))
@@ -238,7 +242,7 @@ def run(options):
     space = studies.searchable(table, [n for n in options.tunables.split(",") if n])
     storage = studies.open_storage(options.storage)
     study = studies.prepare(storage, options.study, options.task, table, space,
-                            options.stand_in, options.trials)
+                            options.stand_in, options.trials, options.sigma)
     done = studies.counts(study).get(TrialState.COMPLETE, 0)
     if done < options.trials:
         print("%s: %d of %d trials to play, %d worker%s; study %s in %s" % (

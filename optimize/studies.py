@@ -135,14 +135,16 @@ def searchable(table, names):
     return [t for t in table if (not names or t["name"] in names) and t["max"] > t["min"]]
 
 
-def prepare(storage, name, task, table, space, options, trials):
-    """Creates the study (its first trial the defaults) or loads it, checking that it is the
-    same search; sets its total of trials."""
+def prepare(storage, name, task, table, space, options, trials, sigma=None):
+    """Creates the study (its first trial the defaults, CMA-ES's first step `sigma`, None for
+    the sampler's own) or loads it, checking that it is the same search; sets its total of
+    trials."""
     study = optuna.create_study(storage=storage, study_name=name, direction="minimize",
                                 load_if_exists=True)
     attrs = study.user_attrs
     if "task" not in attrs:
         study.set_user_attr("space", space)
+        study.set_user_attr("sigma", sigma)
         study.set_user_attr("defaults", {t["name"]: t["default"] for t in table})
         study.enqueue_trial({t["name"]: share(t["default"], t) for t in space})
         study.set_user_attr("task", task)

@@ -116,6 +116,7 @@ def work(options):
     storage = studies.open_storage(options.storage, heartbeat=task_class.heartbeat)
     sampler = optuna.samplers.CmaEsSampler(
         x0={t["name"]: studies.share(t["default"], t) for t in attrs["space"]},
+        sigma0=attrs.get("sigma"),
         warn_independent_sampling=False)
     study = studies.load(storage, options.study, sampler)
     task = task_class(attrs["space"], **attrs.get("options", {}))

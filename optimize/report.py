@@ -16,7 +16,7 @@ from optuna.trial import TrialState  # noqa: E402
 import studies  # noqa: E402
 import tasks  # noqa: E402
 
-REEVALUATIONS = 3  # rounds 1, 2, 3: courses, headings or spots no trial has played
+REEVALUATIONS = 4  # rounds 1 to 4: courses, headings or spots no trial has played
 
 
 def finished(study):
@@ -51,25 +51,30 @@ def trials_per_hour(study):
 
 
 def reevaluate(study, task, make_env):
-    """The best trial's parameters played on REEVALUATIONS fresh rounds at once (make_env(k)
-    gives the k-th its slot); kept in the study, so that a run with the same best reuses them."""
+    """The best trial's parameters and the defaults, each played on REEVALUATIONS fresh rounds,
+    all at once (make_env(k) gives the k-th its slot): the best of many noisy trials is partly
+    luck, so only the two side by side on rounds no trial has played say whether it is better.
+    Kept in the study, so that a run with the same best reuses them."""
     best = study.best_trial
     kept = study.user_attrs.get("reevaluation")
-    if kept and kept["trial"] == best.number:
+    if kept and kept["trial"] == best.number and "defaults" in kept:
         return kept
-    params = best.user_attrs["params"]
     rounds = list(range(1, REEVALUATIONS + 1))
+    plays = [(params, r) for params in (best.user_attrs["params"], study.user_attrs["defaults"])
+             for r in rounds]
 
     def play(k):
+        params, round_ = plays[k]
         try:
-            return task.evaluate(params, rounds[k], make_env(k))[0]
+            return task.evaluate(params, round_, make_env(k))[0]
         except tasks.TRIAL_FAILURES as e:
-            print("re-evaluation on round %d failed: %s" % (rounds[k], e), flush=True)
+            print("re-evaluation on round %d failed: %s" % (round_, e), flush=True)
             return None
 
-    with concurrent.futures.ThreadPoolExecutor(len(rounds)) as pool:
-        values = list(pool.map(play, range(len(rounds))))
-    kept = {"trial": best.number, "rounds": rounds, "values": values}
+    with concurrent.futures.ThreadPoolExecutor(len(plays)) as pool:
+        values = list(pool.map(play, range(len(plays))))
+    kept = {"trial": best.number, "rounds": rounds, "values": values[:len(rounds)],
+            "defaults": values[len(rounds):]}
     study.set_user_attr("reevaluation", kept)
     return kept
 
@@ -154,7 +159,10 @@ def write(study, task, out, reevaluation, storage):
                  "details": best.user_attrs.get("details", {})},
         "defaults": None if defaults is None else {"trial": defaults.number,
                                                    "value": defaults.value},
-        "best_reevaluated": dict(reevaluation, **spread(reevaluation["values"])),
+        "best_reevaluated": dict({k: reevaluation[k] for k in ("trial", "rounds", "values")},
+                                 **spread(reevaluation["values"])),
+        "defaults_reevaluated": dict(values=reevaluation["defaults"],
+                                     **spread(reevaluation["defaults"])),
         "seconds_per_trial": seconds_per_trial(study),
         "trials_per_hour": trials_per_hour(study),
         "files": files,
@@ -173,6 +181,9 @@ def last_line(summary, out):
     if r["mean"] is not None:
         line += "; re-evaluated on %d fresh rounds: mean %.4g, sd %.2g, %.4g to %.4g" % (
             sum(v is not None for v in r["values"]), r["mean"], r["stdev"], r["min"], r["max"])
+    d = summary["defaults_reevaluated"]
+    if d["mean"] is not None:
+        line += "; the defaults on the same rounds: mean %.4g, sd %.2g" % (d["mean"], d["stdev"])
     if summary["trials_per_hour"]:
         line += "; %.0f trials per hour" % summary["trials_per_hour"]
     return line + "; results in %s/" % out.rstrip("/")

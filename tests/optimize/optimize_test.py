@@ -62,10 +62,13 @@ class SearchOnTheStandIn(unittest.TestCase):
         self.assertEqual(summary["best"]["value"], best_value)
         self.assertEqual(summary["best"]["params"], best)
         self.assertEqual(summary["defaults"]["trial"], 0)
-        spread = summary["best_reevaluated"]
-        self.assertEqual(len(spread["values"]), 3)
-        self.assertTrue(spread["min"] <= spread["mean"] <= spread["max"])
-        self.assertGreaterEqual(spread["stdev"], 0.0)
+        for spread in (summary["best_reevaluated"], summary["defaults_reevaluated"]):
+            self.assertEqual(len(spread["values"]), 4)
+            self.assertTrue(spread["min"] <= spread["mean"] <= spread["max"])
+            self.assertGreaterEqual(spread["stdev"], 0.0)
+        # The stand-in's bowl lies away from the defaults: the best found plays better.
+        self.assertLess(summary["best_reevaluated"]["mean"],
+                        summary["defaults_reevaluated"]["mean"])
         self.assertGreater(summary["trials_per_hour"], 0)
         self.assertGreater(summary["seconds_per_trial"], 0.3)
         for picture in ("history.svg", "importance.svg"):

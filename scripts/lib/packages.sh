@@ -46,8 +46,8 @@ BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev nlohma
 # The sanitizer build and the fuzz targets are built with clang and its runtime libraries.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
 # A series of matches: GNU parallel runs them, SciPy and Matplotlib give the statistics and the
-# picture.
-SERIES_PACKAGES=(python3 python3-scipy python3-matplotlib parallel)
+# picture, psutil finds a real server's match processes.
+SERIES_PACKAGES=(python3 python3-scipy python3-matplotlib python3-psutil parallel)
 # The replay page's tests drive Debian's headless Chromium with Selenium and read its screenshots.
 BROWSER_TEST_PACKAGES=(python3 chromium chromium-driver python3-selenium python3-pil)
 # A parameter search (scripts/optimize): Optuna with its CMA-ES sampler, scikit-learn for the

@@ -1,37 +1,65 @@
-"""One match of a series on the real simulation server (rcssserver3d) in sync mode.
+"""One match of a series on the real simulation server (rcssserver3d), in sync mode unless
+--real-time.
 
-It starts the server on ports of the match's own (from its job slot), vandrel-monitor on the
-server's monitor port, the left team and then the right team (each player with --sync), sends
-the kick-off once every robot is on the field, and follows the ground truth until the game time
-reaches the duration. It prints the match's record as the practice server's matches do:
-{"match": N, "seed": S, "summary": {...}}, the summary carrying what the monitor shows (score,
-goals, falls and get-ups from the torso's tilt, distance walked). The real server has its own
-noise: the seed is only recorded.
+It starts the server on ports of the match's own (from its job slot, moved on where another
+program listens), vandrel-monitor on the server's monitor port, the left team and then the right
+team (each player with --sync in sync mode, and --params=params.json where the entrant has one),
+sends the kick-off once every robot is on the field, and follows the ground truth until the
+game time reaches the duration. It prints the match's record as the practice server's matches
+do: {"match": N, "seed": S, "summary": {...}}, the summary carrying what the monitor shows
+(score, goals, falls and get-ups from the torso's tilt, distance walked), how many players had
+to join again and the CPU time the match's processes took. The real server has its own noise:
+the seed is only recorded.
+
+A sync server waits for every connected agent's (syn) before it steps. Now and then it takes
+in an agent's scene request and then never sends that agent a message nor steps again: the
+agent waits for its first message, the server for the agent's (syn). Players therefore join one
+at a time, and one whose arrival stops the frames is dropped, which nearly always frees the
+server, and started again.
 """
 
 import argparse
+import collections
+import errno
 import json
 import math
 import os
+import resource
+import select
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
 import time
-from typing import Dict, List, Optional, Tuple
+from typing import Deque, Dict, Iterable, List, Optional, Set, Tuple
+
+import psutil
 
 # A torso tilted further than this from upright has fallen; it stands again below the second.
 FALLEN_TILT_DEG = 60.0
 STANDING_TILT_DEG = 30.0
+MONITOR_EVERY = 5  # frames per monitor line
+FRAME_SECONDS = 0.04  # the server sends a monitor frame every other 20 ms cycle
 # The robots beam in BeforeKickOff; the kick-off comes once they have had this long.
 SETTLE_SECONDS = 2.0
 START_WAIT_SECONDS = 60.0
-SPACING_FRAMES = 2  # monitor lines between one player's arrival and the next one's start
-MONITOR_EVERY = 5  # frames per monitor line: 10 lines per second of play
-CYCLE_SECONDS = 0.02
-FRAME_WAIT_SECONDS = 30
+SPACING_LINES = 2  # monitor lines between one player's arrival and the next one's start
+# While a player joins, no line for this long, and for this many times the longest of the last
+# few gaps between lines (a loaded machine spaces them out), means the joining player holds the
+# server.
+JOIN_STALL_SECONDS = 4.0
+JOIN_STALL_GAPS = 8
+RECENT_GAPS = 20
+JOIN_TRIES = 5
+# With 22 robots a line comes about every half second; with no line for this long the server
+# has stopped for good.
+FRAME_WAIT_SECONDS = 30.0
+# Ports tried for a match: its slot's pair, then the same pair this far up, and so on.
+PORT_STRIDE = 1000
+PORT_CANDIDATES = 5
 
 
 class GroundTruth:
@@ -65,7 +93,10 @@ class GroundTruth:
             self.follow(robot, walking_counts)
 
     def follow(self, robot: dict, walking_counts: bool) -> None:
-        key = (robot.get("team", "unknown"), int(robot.get("unum", 0)))
+        # A body whose player has not sent its init yet has no team: not a player yet.
+        if robot.get("team") not in ("left", "right"):
+            return
+        key = (robot["team"], int(robot.get("unum", 0)))
         player = self.players.setdefault(key, {"team": key[0], "unum": key[1], "falls": 0,
                                                "getups": 0, "distance": 0.0, "fallen": False})
         tilt = float(robot.get("tilt", 0.0))
@@ -108,88 +139,203 @@ class GroundTruth:
         }
 
 
+class MatchError(Exception):
+    pass
+
+
+class Stalled(MatchError):
+    pass
+
+
+class LineReader:
+    """Lines from a pipe, each awaited for at most a given time."""
+
+    def __init__(self, stream) -> None:
+        self.fd = stream.fileno()
+        self.buffer = b""
+
+    def readline(self, timeout: float) -> Optional[str]:
+        """The next line; "" at the end of the stream; None when none came within timeout."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            chunk = os.read(self.fd, 1 << 16)
+            if not chunk:
+                line, self.buffer = self.buffer, b""
+                return line.decode(errors="replace")
+            self.buffer += chunk
+        line, _, self.buffer = self.buffer.partition(b"\n")
+        return line.decode(errors="replace") + "\n"
+
+
+def port_is_free(port: int) -> bool:
+    # As the server binds: with SO_REUSEADDR, so that connections of an ended match lingering in
+    # TIME_WAIT do not count.
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError as error:
+            if error.errno in (errno.EADDRINUSE, errno.EACCES):
+                return False
+            raise
+    return True
+
+
+def port_pairs(base: int, slot: int) -> List[Tuple[int, int]]:
+    first = base + 2 * slot
+    return [(first + k * PORT_STRIDE, first + k * PORT_STRIDE + 1) for k in range(PORT_CANDIDATES)]
+
+
+def listeners(ports: Iterable[int]) -> Dict[int, Set[Optional[int]]]:
+    """The processes listening on each of the ports."""
+    found: Dict[int, Set[Optional[int]]] = {port: set() for port in ports}
+    for connection in psutil.net_connections(kind="tcp"):
+        if connection.status == psutil.CONN_LISTEN and connection.laddr.port in found:
+            found[connection.laddr.port].add(connection.pid)
+    return found
+
+
 class Match:
     def __init__(self, options: argparse.Namespace) -> None:
         self.options = options
         self.work = tempfile.mkdtemp(prefix="vandrel-real-match.")
-        self.agent_port = options.base_port + 2 * options.slot
-        self.monitor_port = self.agent_port + 1
+        self.agent_port = self.monitor_port = 0
         self.processes: List[subprocess.Popen] = []
         self.server: Optional[subprocess.Popen] = None
         self.monitor: Optional[subprocess.Popen] = None
+        self.lines: Optional[LineReader] = None
         self.truth = GroundTruth()
+        self.gaps: Deque[float] = collections.deque(maxlen=RECENT_GAPS)
+        self.last_line = 0.0
+        self.joins_again = 0
+        self.sync = [] if options.real_time else ["--sync"]
 
-    def log(self, name: str):
-        return open(os.path.join(self.work, name), "w")
+    def spawn(self, command: List[str], log: str, **options) -> subprocess.Popen:
+        """Starts a process of the match with its output (or errors) in a log of the work
+        folder."""
+        with open(os.path.join(self.work, log), "w") as file:
+            where = "stderr" if "stdout" in options else "stdout"
+            options.setdefault("stderr", subprocess.STDOUT)
+            process = subprocess.Popen(command, **{**options, where: file})
+        self.processes.append(process)
+        return process
 
     def start_server(self) -> None:
-        command = shlex.split(self.options.real) + [
-            f"--agent-port={self.agent_port}", f"--monitor-port={self.monitor_port}", "--sync"]
-        # Its settings folder lives under TMPDIR: one of the match's own.
-        environment = dict(os.environ, TMPDIR=self.work)
-        self.server = subprocess.Popen(command, stdout=self.log("server.log"),
-                                       stderr=subprocess.STDOUT, env=environment,
-                                       start_new_session=True)
-        self.processes.append(self.server)
+        taken = []
+        for agent_port, monitor_port in port_pairs(self.options.base_port, self.options.slot):
+            if not (port_is_free(agent_port) and port_is_free(monitor_port)):
+                taken.append(f"{agent_port}/{monitor_port}")
+                continue
+            command = shlex.split(self.options.real) + [
+                f"--agent-port={agent_port}", f"--monitor-port={monitor_port}", *self.sync]
+            # Its settings folder lives under TMPDIR: one of the match's own.
+            environment = dict(os.environ, TMPDIR=self.work)
+            self.server = self.spawn(command, "server.log", env=environment,
+                                     start_new_session=True)
+            if self.wait_listening(agent_port, monitor_port):
+                self.agent_port, self.monitor_port = agent_port, monitor_port
+                return
+            # Another program took a port between the look and the server's start.
+            taken.append(f"{agent_port}/{monitor_port}")
+            self.kill(self.server)
+        raise MatchError(f"no free ports for the server: {', '.join(taken)} are taken")
 
-    def start_monitor(self) -> None:
-        binary = os.path.join(self.options.ship, "monitor", "vandrel-monitor")
+    def wait_listening(self, agent_port: int, monitor_port: int) -> bool:
+        """Whether the server came to listen on both ports (false where another program does:
+        a server that cannot bind its port runs on without it)."""
         deadline = time.monotonic() + START_WAIT_SECONDS
         while time.monotonic() < deadline:
             if self.server.poll() is not None:
                 raise MatchError("the real server ended at its start (see its log)")
-            monitor = subprocess.Popen(
-                [binary, f"--port={self.monitor_port}", f"--every={MONITOR_EVERY}"],
-                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                text=True, bufsize=1)
-            first = monitor.stdout.readline()
-            if first:
-                self.monitor = monitor
-                self.processes.append(monitor)
-                self.truth.feed(json.loads(first))
-                return
-            monitor.wait()
-            time.sleep(0.2)
-        raise MatchError(f"no monitor port {self.monitor_port} within {START_WAIT_SECONDS:.0f} s")
+            listening = listeners((agent_port, monitor_port))
+            if all(listening.values()):
+                # The command may be a wrapper that starts the server as its child.
+                try:
+                    children = psutil.Process(self.server.pid).children(recursive=True)
+                except psutil.NoSuchProcess:
+                    continue  # it has just ended: the next look says so
+                ours = {self.server.pid, *(child.pid for child in children)}
+                return all(pids & ours for pids in listening.values())
+            time.sleep(0.1)
+        raise MatchError(f"the real server did not listen on {agent_port} and {monitor_port} "
+                         f"within {START_WAIT_SECONDS:.0f} s")
 
-    def next_frame(self) -> dict:
-        # A stalled server sends nothing more: the alarm ends the wait.
-        signal.alarm(FRAME_WAIT_SECONDS)
-        try:
-            line = self.monitor.stdout.readline()
-        finally:
-            signal.alarm(0)
+    def start_monitor(self) -> None:
+        binary = os.path.join(self.options.ship, "monitor", "vandrel-monitor")
+        self.monitor = self.spawn(
+            [binary, f"--port={self.monitor_port}", f"--every={MONITOR_EVERY}"], "monitor.log",
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.lines = LineReader(self.monitor.stdout)
+        self.next_frame(START_WAIT_SECONDS)
+
+    def next_frame(self, timeout: Optional[float] = None) -> dict:
+        timeout = FRAME_WAIT_SECONDS if timeout is None else timeout
+        line = self.lines.readline(timeout)
+        if line is None:
+            raise Stalled(f"no monitor frame for {timeout:.0f} s: the server stalled "
+                          f"(game time {self.truth.game_time():.2f} s, "
+                          f"{len(self.truth.frame.get('robots', []))} robots on the field)")
         if not line:
             raise MatchError("the real server closed its monitor port")
+        now = time.monotonic()
+        if self.last_line:
+            self.gaps.append(now - self.last_line)
+        self.last_line = now
         frame = json.loads(line)
         self.truth.feed(frame)
         return frame
 
-    def play_team(self, entrant: str, side: str) -> None:
-        # One player at a time, each once the last is on the field and the server has gone on
-        # for a few cycles: a sync server that sees an agent connect in the cycle in which
-        # another registers stalls.
+    def start_player(self, entrant: str, number: int) -> subprocess.Popen:
         folder = os.path.join(self.options.ship, "players", entrant)
-        for number in range(1, self.options.team_size + 1):
-            self.processes.append(subprocess.Popen(
-                ["./vandrel", f"--port={self.agent_port}", f"--team={entrant}", f"--num={number}",
-                 "--sync"], cwd=folder, stdout=subprocess.DEVNULL,
-                stderr=self.log(f"{entrant}{number}.log")))
+        params = ["--params=params.json"] if os.path.isfile(os.path.join(folder, "params.json")) \
+            else []
+        return self.spawn(
+            ["./vandrel", f"--port={self.agent_port}", f"--team={entrant}", f"--num={number}",
+             *self.sync, *params], f"{entrant}{number}.log", cwd=folder,
+            stdout=subprocess.DEVNULL)
+
+    def join(self, entrant: str, side: str, number: int) -> None:
+        """Starts one player and waits until it is on the field; one that holds the server is
+        dropped and started again."""
+        for _ in range(JOIN_TRIES):
+            player = self.start_player(entrant, number)
             deadline = time.monotonic() + START_WAIT_SECONDS
-            while self.truth.robots(side) < number:
-                if time.monotonic() > deadline:
-                    raise MatchError(f"player {number} of team {entrant} did not come onto the field")
-                self.next_frame()
-            for _ in range(SPACING_FRAMES):
-                self.next_frame()
+            try:
+                while self.truth.robots(side) < number:
+                    if time.monotonic() > deadline:
+                        raise MatchError(f"player {number} of team {entrant} did not come onto "
+                                         f"the field within {START_WAIT_SECONDS:.0f} s")
+                    if player.poll() is not None:
+                        raise MatchError(f"player {number} of team {entrant} ended with status "
+                                         f"{player.returncode} before it came onto the field")
+                    self.next_frame(max(JOIN_STALL_SECONDS,
+                                        JOIN_STALL_GAPS * max(self.gaps, default=0.0)))
+                for _ in range(SPACING_LINES):
+                    self.next_frame()
+                return
+            except Stalled:
+                self.kill(player)
+                self.joins_again += 1
+                # Without the player the server goes on; if not, it is stuck for good.
+                try:
+                    self.next_frame()
+                except Stalled as error:
+                    raise MatchError(f"{error}, also once player {number} of team {entrant} "
+                                     "that held it was dropped") from None
+                self.gaps.clear()  # the pause is no measure of the lines' pace
+        raise MatchError(f"player {number} of team {entrant} held the server {JOIN_TRIES} times")
 
     def play(self) -> dict:
         started = time.monotonic()
         self.start_server()
         self.start_monitor()
-        self.play_team(self.options.left, "left")
-        self.play_team(self.options.right, "right")
-        for _ in range(int(SETTLE_SECONDS / (MONITOR_EVERY * CYCLE_SECONDS))):
+        for entrant, side in ((self.options.left, "left"), (self.options.right, "right")):
+            for number in range(1, self.options.team_size + 1):
+                self.join(entrant, side, number)
+        for _ in range(round(SETTLE_SECONDS / (MONITOR_EVERY * FRAME_SECONDS))):
             self.next_frame()
         self.monitor.stdin.write("(kickOff Left)\n")
         self.monitor.stdin.flush()
@@ -203,20 +349,31 @@ class Match:
             if frame.get("play_mode") == "GameOver":
                 stop = "game over"
                 break
-        return self.truth.summary(time.monotonic() - started, stop)
+        summary = self.truth.summary(time.monotonic() - started, stop)
+        summary["joins_again"] = self.joins_again
+        return summary
+
+    def kill(self, process: subprocess.Popen) -> None:
+        # The server may ignore SIGTERM for a while: its whole process group is killed.
+        if process.poll() is None:
+            try:
+                if process is self.server:
+                    os.killpg(process.pid, signal.SIGKILL)
+                else:
+                    process.kill()
+            except ProcessLookupError:
+                pass
+        process.wait()
 
     def stop(self) -> None:
-        # The server may ignore SIGTERM for a while: its whole process group is killed.
         for process in reversed(self.processes):
-            if process.poll() is None:
+            self.kill(process)
+        if self.monitor is not None:
+            for pipe in (self.monitor.stdin, self.monitor.stdout):
                 try:
-                    if process is self.server:
-                        os.killpg(process.pid, signal.SIGKILL)
-                    else:
-                        process.kill()
-                except ProcessLookupError:
+                    pipe.close()
+                except BrokenPipeError:
                     pass
-            process.wait()
 
     def tail(self) -> str:
         try:
@@ -224,10 +381,6 @@ class Match:
                 return "".join(file.readlines()[-3:])
         except OSError:
             return ""
-
-
-class MatchError(Exception):
-    pass
 
 
 def main(argv: List[str]) -> int:
@@ -239,6 +392,8 @@ def main(argv: List[str]) -> int:
     parser.add_argument("--slot", type=int, default=1, help="GNU parallel's job slot")
     parser.add_argument("--base-port", type=int, default=3400)
     parser.add_argument("--wall-limit", type=float, default=3600.0)
+    parser.add_argument("--real-time", action="store_true",
+                        help="a server in real time, players without --sync")
     parser.add_argument("match", type=int)
     parser.add_argument("seed", type=int)
     parser.add_argument("left")
@@ -246,12 +401,8 @@ def main(argv: List[str]) -> int:
     options = parser.parse_args(argv)
     options.ship = os.path.abspath(options.ship)
 
-    def stalled(*_):
-        raise MatchError(f"no monitor frame for {FRAME_WAIT_SECONDS} s: the server stalled "
-                         f"(game time {match.truth.game_time():.2f} s, "
-                         f"{len(match.truth.frame.get('robots', []))} robots on the field)")
-
-    signal.signal(signal.SIGALRM, stalled)
+    # GNU parallel ends a job with SIGTERM: the servers and players go with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     match = Match(options)
     try:
         summary = match.play()
@@ -262,11 +413,15 @@ def main(argv: List[str]) -> int:
     finally:
         match.stop()
         shutil.rmtree(match.work, ignore_errors=True)
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    summary["cpu_time"] = round(used.ru_utime + used.ru_stime, 1)
     print(json.dumps({"match": options.match, "seed": options.seed, "summary": summary}))
     score = summary["score"]
+    again = {0: "", 1: ", 1 player joined again"}.get(
+        match.joins_again, f", {match.joins_again} players joined again")
     print(f"match {options.match} (seed {options.seed}) done on the real server: {options.left} "
-          f"{score['left']} : {score['right']} {options.right} in {summary['wall_time']:.1f} s",
-          file=sys.stderr)
+          f"{score['left']} : {score['right']} {options.right} in {summary['wall_time']:.1f} s"
+          f"{again}", file=sys.stderr)
     return 0
 
 

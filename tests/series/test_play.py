@@ -63,6 +63,22 @@ class PlayTest(unittest.TestCase):
                 self.assertAlmostEqual(record["summary"]["duration"], 6.0)
                 self.assertIn(f"match {job.match} (seed {job.seed}) done", progress)
 
+    def test_an_entrants_params_file_goes_to_each_of_its_players(self):
+        # A's player records its arguments before it plays; B has no params file.
+        folder = os.path.join(self.folder, "ship", "players", "A")
+        os.remove(os.path.join(folder, "vandrel"))
+        with open(os.path.join(folder, "vandrel"), "w") as file:
+            file.write(f'#!/bin/sh\necho "$*" >>argv.log\nexec {PLAYER} "$@"\n')
+        os.chmod(os.path.join(folder, "vandrel"), 0o755)
+        with open(os.path.join(folder, "params.json"), "w") as file:
+            file.write("{}")
+        records, _ = self.play(job_list(1), "--duration=2", "--team-size=2")
+        self.assertEqual(len(records), 1)
+        with open(os.path.join(folder, "argv.log")) as file:
+            started = sorted(file.read().splitlines())
+        self.assertEqual([line.split()[1:] for line in started],
+                         [["--team=A", f"--num={n}", "--params=params.json"] for n in (1, 2)])
+
     def test_a_match_whose_team_does_not_come_fails_and_is_reported_missing(self):
         os.remove(os.path.join(self.folder, "ship", "players", "B", "vandrel"))
         records, progress = self.play(job_list(1), "--duration=4", "--team-size=1")

@@ -1,11 +1,19 @@
+import argparse
 import json
 import os
+import shlex
+import shutil
+import socket
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "data")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "series"))
-from real_match import GroundTruth  # noqa: E402
+import real_match  # noqa: E402
+from real_match import GroundTruth, Match, MatchError  # noqa: E402
 
 
 def frame(time, mode="PlayOn", score=(0, 0), robots=()):
@@ -44,6 +52,13 @@ class GroundTruthTest(unittest.TestCase):
         player = truth_of(frames)["players"][0]
         self.assertEqual((player["falls"], player["getups"]), (0, 0))
 
+    def test_a_body_without_a_team_is_not_a_player(self):
+        # Player 2 between its scene request and its init, then registered.
+        frames = [frame(0.0, "BeforeKickOff", robots=[("left", 1, -9, 0), ("unknown", 0, 0, 90)]),
+                  frame(0.0, "BeforeKickOff", robots=[("left", 1, -9, 0), ("left", 2, -5, 0)])]
+        self.assertEqual([(p["team"], p["unum"]) for p in truth_of(frames)["players"]],
+                         [("left", 1), ("left", 2)])
+
     def test_goals_from_the_score_with_their_time(self):
         frames = [frame(0.0, "BeforeKickOff"), frame(0.0, "KickOff_Left"),
                   frame(40.2, "Goal_Left", (1, 0)), frame(41.0, "Goal_Left", (1, 0)),
@@ -77,6 +92,88 @@ class GroundTruthTest(unittest.TestCase):
         self.assertTrue(by_side["left"]["fallen"])
         self.assertEqual((by_side["right"]["falls"], by_side["right"]["getups"]), (0, 0))
         self.assertEqual(by_side["right"]["name"], "B")
+
+
+def free_base_port():
+    """A base port whose slot-1 pair and the pair one stride up are free."""
+    for _ in range(50):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        pairs = real_match.port_pairs(port - 2, 1)[:2]
+        if port < 60000 and all(real_match.port_is_free(p) for pair in pairs for p in pair):
+            return port - 2
+    raise unittest.SkipTest("no free ports on 127.0.0.1")
+
+
+@mock.patch.multiple(real_match, JOIN_STALL_SECONDS=1.5, FRAME_WAIT_SECONDS=3.0,
+                     START_WAIT_SECONDS=10.0)
+class JoinTest(unittest.TestCase):
+    """Matches against fake_sync_server.py, with stand-ins for the monitor and the players."""
+
+    def setUp(self):
+        self.ship = tempfile.mkdtemp(prefix="vandrel-real-match-test.")
+        self.addCleanup(shutil.rmtree, self.ship)
+        os.makedirs(os.path.join(self.ship, "monitor"))
+        os.symlink(os.path.join(DATA, "fake_monitor.py"),
+                   os.path.join(self.ship, "monitor", "vandrel-monitor"))
+        for entrant in ("A", "B"):
+            os.makedirs(os.path.join(self.ship, "players", entrant))
+            os.symlink(os.path.join(DATA, "fake_player.py"),
+                       os.path.join(self.ship, "players", entrant, "vandrel"))
+        with open(os.path.join(self.ship, "players", "A", "params.json"), "w") as file:
+            file.write('{"walk_step_duration": 0.2}')
+        self.base = free_base_port()
+
+    def play(self, **environment):
+        options = argparse.Namespace(
+            real=shlex.join([sys.executable, os.path.join(DATA, "fake_sync_server.py")]),
+            ship=self.ship, duration=1.0, team_size=2, slot=1, base_port=self.base,
+            wall_limit=60.0, match=1, seed=1, left="A", right="B", real_time=False)
+        match = Match(options)
+        try:
+            with mock.patch.dict(os.environ, environment):
+                return match.play()
+        finally:
+            match.stop()
+            shutil.rmtree(match.work, ignore_errors=True)
+
+    def started(self, entrant):
+        with open(os.path.join(self.ship, "players", entrant, "argv.log")) as file:
+            return [line.split() for line in file]
+
+    def test_each_player_joins_once_with_its_entrants_params(self):
+        summary = self.play()
+        self.assertEqual(summary["joins_again"], 0)
+        self.assertEqual(summary["teams"], {"left": "A", "right": "B"})
+        self.assertEqual(len(summary["players"]), 4)
+        port = f"--port={self.base + 2}"
+        self.assertEqual(self.started("A"), [
+            [port, "--team=A", f"--num={n}", "--sync", "--params=params.json"] for n in (1, 2)])
+        self.assertEqual(self.started("B"), [[port, "--team=B", f"--num={n}", "--sync"]
+                                             for n in (1, 2)])
+
+    def test_a_player_that_holds_the_server_is_dropped_and_started_again(self):
+        summary = self.play(FAKE_HOLD="2")
+        self.assertEqual(summary["joins_again"], 1)
+        self.assertEqual(len(summary["players"]), 4)
+        self.assertEqual([argv[2] for argv in self.started("A")], ["--num=1", "--num=2", "--num=2"])
+        self.assertGreaterEqual(summary["duration"], 1.0)
+
+    def test_a_server_that_stays_held_fails_the_match(self):
+        with self.assertRaisesRegex(MatchError, "^no monitor frame for 3 s: the server stalled "
+                                                r"\(game time 0.00 s, 1 robots on the field\), "
+                                                "also once player 2 of team A that held it was "
+                                                "dropped$"):
+            self.play(FAKE_HOLD="2", FAKE_HOLD_FOREVER="1")
+
+    def test_ports_another_program_listens_on_are_passed_over(self):
+        with socket.socket() as other:
+            other.bind(("127.0.0.1", self.base + 3))  # the slot's monitor port
+            other.listen()
+            self.play()
+        moved = f"--port={self.base + 2 + real_match.PORT_STRIDE}"
+        self.assertEqual({argv[0] for argv in self.started("A") + self.started("B")}, {moved})
 
 
 if __name__ == "__main__":

@@ -134,7 +134,7 @@ class Workers:
                              "be played again" % (slot, -p.returncode))
             else:
                 lines.append("worker %d ended with status %d: %s" % (
-                    slot, p.returncode, last_line(self.log(slot))))
+                    slot, p.returncode, real_server.last_line(self.log(slot)) or "no output"))
         return lines
 
     def interrupt(self):
@@ -148,15 +148,6 @@ class Workers:
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
-
-
-def last_line(path):
-    try:
-        with open(path, errors="replace") as f:
-            lines = [line.strip() for line in f if line.strip()]
-    except OSError:
-        return "no log"
-    return lines[-1] if lines else "no output"
 
 
 def search(study, options):

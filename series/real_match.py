@@ -401,8 +401,13 @@ def main(argv: List[str]) -> int:
     options = parser.parse_args(argv)
     options.ship = os.path.abspath(options.ship)
 
-    # GNU parallel ends a job with SIGTERM: the servers and players go with it.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    def ended(number, _):
+        # GNU parallel ends its jobs with SIGTERM when it is stopped: the servers and players go
+        # with the match, which says so.
+        raise MatchError(f"ended by {signal.Signals(number).name}")
+
+    signal.signal(signal.SIGTERM, ended)
+    signal.signal(signal.SIGHUP, ended)
     match = Match(options)
     try:
         summary = match.play()

@@ -62,7 +62,8 @@ TEST(ReferenceAnswers, AParamsFileOfTheDesignedValuesChangesNothingAndATunedWalk
   const std::vector<std::string> reference =
       Lines(VANDREL_SOURCE_DIR "/tests/agent/data/striker_answers.txt");
   nlohmann::json every_default = nlohmann::json::object();
-  for (const nlohmann::json& row : nlohmann::json::parse(TunableTableJson()).at("tunables")) {
+  const nlohmann::json table = nlohmann::json::parse(TunableTableJson());
+  for (const nlohmann::json& row : table.at("tunables")) {
     every_default[row.at("name").get<std::string>()] = row.at("default");
   }
   const std::string path = testing::TempDir() + "every-default.json";

@@ -18,9 +18,9 @@ BACK = "data2/backLyingCrossToFrontLyingCross.dat"
 SHOTS = ["%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i)
          for folder in ("dataCustom", "dataCustomAcc") for i in range(1, 5)]
 
-spec = importlib.util.spec_from_file_location("make_motions", SCRIPT)
-make_motions = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_motions)
+found = importlib.util.spec_from_file_location("make_motions", SCRIPT)
+make_motions = importlib.util.module_from_spec(found)
+found.loader.exec_module(make_motions)
 
 
 def committed():

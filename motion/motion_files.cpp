@@ -4,6 +4,7 @@
 #include <string>
 
 #include "agent/nao_behavior.h"
+#include "walk/walk.h"
 
 namespace {
 // Loads the four shoot files of the set in `dir` into their slots; the result is that of the
@@ -25,7 +26,7 @@ void NaoBehavior::LoadMotions() {
   for (bh_step& motion : motion_bank) motion.init();
   beam_motion.load(in_motion_dir("data2/beam.dat").c_str(), this);
   stand2_motion.load(in_motion_dir("data2/stand2.dat").c_str(), this);
-  stand3_motion.load("dataWalk/stand3.dat", this);
+  stand3_motion.load(walk_gen->stand_file, this);
   motion_bank[kLyingCrossSlot].load(in_motion_dir("data2/lying_cross.dat").c_str(), this);
   motion_bank[kBackLyingToFrontLyingSlot].load(
       in_motion_dir("data2/backLyingCrossToFrontLyingCross.dat").c_str(), this);

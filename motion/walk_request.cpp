@@ -141,9 +141,11 @@ bool NaoBehavior::check_walk() {
   const Vector_<double> up(0, 0, 1);
   nao_inverse_geometric_model_left_leg(
       walk_gen->getFootLeft(),
-      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootLeft(), up), theta_left);
+      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootLeft(), up), theta_left,
+      walk_gen->leg);
   nao_inverse_geometric_model_right_leg(
       walk_gen->getFootRight(),
-      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootRight(), up), theta_right);
+      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootRight(), up), theta_right,
+      walk_gen->leg);
   return walking;
 }

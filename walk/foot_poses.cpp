@@ -93,14 +93,14 @@ void walk::writeStand3File() {
   std::printf("writing into stand3 file...\n");
   double left[6], right[6];
   const Matrix_<double> identity;
-  nao_inverse_geometric_model_left_leg(getFootLeft(), identity, left);
-  nao_inverse_geometric_model_right_leg(getFootRight(), identity, right);
+  nao_inverse_geometric_model_left_leg(getFootLeft(), identity, left, leg);
+  nao_inverse_geometric_model_right_leg(getFootRight(), identity, right, leg);
 
   // Players started together from one directory all write this file while others read it:
   // write a private copy and rename it into place, so a reader never sees a partial file.
-  static const char kPath[] = "dataWalk/stand3.dat";
-  char temporary[64];
-  std::snprintf(temporary, sizeof temporary, "%s.%ld", kPath, static_cast<long>(getpid()));
+  const char* const path = stand_file;
+  char temporary[128];
+  std::snprintf(temporary, sizeof temporary, "%s.%ld", path, static_cast<long>(getpid()));
   FILE* file = std::fopen(temporary, "w+");
   if (!file) {
     std::printf("error, cannot open file...\n");
@@ -122,7 +122,7 @@ void walk::writeStand3File() {
   for (double v : right_arm) std::fprintf(file, "%4.2f ", v);
   std::fprintf(file, "\n");
   const bool written = std::fclose(file) == 0;
-  if (!written || std::rename(temporary, kPath) != 0) {
+  if (!written || std::rename(temporary, path) != 0) {
     std::printf("error, cannot write file...\n");
     std::remove(temporary);
   }

@@ -10,11 +10,7 @@ constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double eps = 1e-06;  // singularity threshold of the inverse model
 constexpr double kSolverTolerance = 1e-06;
 
-// Thigh and tibia in their link frames, the ankle-to-sole offset, and the turn from the last
-// link frame to the foot frame.
-constexpr Vector_<double> a4(-Lf, 0, 0);
-constexpr Vector_<double> a5(-Lt, 0, 0);
-constexpr Vector_<double> vtrans_Foot(0, 0, -FootHeight);
+// The turn from the last link frame to the foot frame.
 constexpr double val_RF[9] = {0, 0, 1, 0, -1, 0, 1, 0, 0};
 constexpr Matrix_<double> RF(val_RF);
 
@@ -31,11 +27,20 @@ Matrix_<double> rot_z(double q) {
   return rot_z(std::cos(q), std::sin(q));
 }
 
-Vector_<double> hip(bool left) {
-  return Vector_<double>(0, left ? HipOffsetY : -HipOffsetY, -HipOffsetZ);
+Vector_<double> hip(bool left, const leg_geometry& leg) {
+  return Vector_<double>(0, left ? leg.hip_offset_y : -leg.hip_offset_y, -leg.hip_offset_z);
 }
 
-int direct_model(bool left, const double* theta, Vector_<double>& p, Matrix_<double>& R) {
+// Thigh and tibia in their link frames, and the ankle-to-sole offset.
+struct Links {
+  Vector_<double> a4, a5, vtrans_Foot;
+  explicit Links(const leg_geometry& leg)
+      : a4(-leg.thigh, 0, 0), a5(-leg.tibia, 0, 0), vtrans_Foot(0, 0, -leg.foot_height) {}
+};
+
+int direct_model(bool left, const double* theta, Vector_<double>& p, Matrix_<double>& R,
+                 const leg_geometry& leg) {
+  const Links links(leg);
   const double q0 = theta[0] - kPi / 2;
   const double q1 = left ? theta[1] + kPi / 4 : theta[1] - kPi / 4;
   const double c0 = std::cos(q0), s0 = std::sin(q0);
@@ -58,23 +63,25 @@ int direct_model(bool left, const double* theta, Vector_<double>& p, Matrix_<dou
   const Matrix_<double> A4 = A3 * T4;
   const Matrix_<double> A6 = A4 * T5 * T6;
   R = A6 * RF;
-  p = hip(left) + R * vtrans_Foot + A4 * a5 + A3 * a4;
+  p = hip(left, leg) + R * links.vtrans_Foot + A4 * links.a5 + A3 * links.a4;
   return 1;
 }
 
-int inverse_model(bool left, const Vector_<double>& p, const Matrix_<double>& R, double* theta) {
+int inverse_model(bool left, const Vector_<double>& p, const Matrix_<double>& R, double* theta,
+                  const leg_geometry& leg) {
   for (int j = 0; j < 6; ++j) theta[j] = 0;
+  const double thigh = leg.thigh, tibia = leg.tibia;
 
   // Hip joint to ankle joint, in the foot frame.
-  const Vector_<double> v = transpose(R) * (p - hip(left)) - vtrans_Foot;
-  const double c3 = (v * v - Lt * Lt - Lf * Lf) / (2 * Lf * Lt);
+  const Vector_<double> v = transpose(R) * (p - hip(left, leg)) - Links(leg).vtrans_Foot;
+  const double c3 = (v * v - tibia * tibia - thigh * thigh) / (2 * thigh * tibia);
   if (std::fabs(c3) > 1) return -3;
   theta[3] = std::acos(c3);
   const double s3 = std::sqrt(1 - c3 * c3);
 
   const Vector_<double> e = RF * v;
   const Matrix_<double> K = rot_z(c3, s3);
-  const Vector_<double> u(-Lt - Lf * c3, Lf * s3, 0);
+  const Vector_<double> u(-tibia - thigh * c3, thigh * s3, 0);
 
   double s5, c5, s5b, c5b;
   const int solved = solve_for_eq_Asin_plus_Bcos_plusC_equals_0(e[0], e[1], u[2], s5, c5, s5b, c5b);
@@ -117,21 +124,41 @@ void from_half_angle_tangent(double t, double& s, double& c) {
 }  // namespace
 
 int nao_inverse_geometric_model_left_leg(Vector_<double> p, Matrix_<double> R, double* theta) {
-  return inverse_model(true, p, R, theta);
+  return inverse_model(true, p, R, theta, leg_geometry());
 }
 
 int nao_inverse_geometric_model_right_leg(Vector_<double> p, Matrix_<double> R, double* theta) {
-  return inverse_model(false, p, R, theta);
+  return inverse_model(false, p, R, theta, leg_geometry());
 }
 
 int nao_direct_geometric_model_left_leg(const double* theta, Vector_<double>& p,
                                         Matrix_<double>& R) {
-  return direct_model(true, theta, p, R);
+  return direct_model(true, theta, p, R, leg_geometry());
 }
 
 int nao_direct_geometric_model_right_leg(const double* theta, Vector_<double>& p,
                                          Matrix_<double>& R) {
-  return direct_model(false, theta, p, R);
+  return direct_model(false, theta, p, R, leg_geometry());
+}
+
+int nao_inverse_geometric_model_left_leg(Vector_<double> p, Matrix_<double> R, double* theta,
+                                         const leg_geometry& leg) {
+  return inverse_model(true, p, R, theta, leg);
+}
+
+int nao_inverse_geometric_model_right_leg(Vector_<double> p, Matrix_<double> R, double* theta,
+                                          const leg_geometry& leg) {
+  return inverse_model(false, p, R, theta, leg);
+}
+
+int nao_direct_geometric_model_left_leg(const double* theta, Vector_<double>& p, Matrix_<double>& R,
+                                        const leg_geometry& leg) {
+  return direct_model(true, theta, p, R, leg);
+}
+
+int nao_direct_geometric_model_right_leg(const double* theta, Vector_<double>& p,
+                                         Matrix_<double>& R, const leg_geometry& leg) {
+  return direct_model(false, theta, p, R, leg);
 }
 
 int solve_for_eq_Asin_plus_Bcos_plusC_equals_0(double A, double B, double C, double& s1, double& c1,

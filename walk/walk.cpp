@@ -27,7 +27,8 @@ void print_pose(const char* name, const Vector_<double>& p, const Matrix_<double
 
 }  // namespace
 
-walk::walk(const walk_params& params) {
+walk::walk(const walk_params& params, const body_type& body)
+    : leg(body.leg), stand_file(body.stand_file) {
   gravity = 9.8;
   still_threshold = 0.0005;
 
@@ -36,18 +37,23 @@ walk::walk(const walk_params& params) {
                            0.9173450548482197,     -0.5415756668938404,    0.030717794835100197};
   std::copy(stand, stand + 6, stand_angles);
   Matrix_<double> R;
-  nao_direct_geometric_model_left_leg(stand_angles, ML, R);
+  nao_direct_geometric_model_left_leg(stand_angles, ML, R, leg);
   print_pose("ML", ML, R);
-  nao_direct_geometric_model_right_leg(stand_angles, MR, R);
+  nao_direct_geometric_model_right_leg(stand_angles, MR, R, leg);
   print_pose("MR", MR, R);
 
-  torso_center_height_default = params.torso_height;
-  dist_between_feet_p_points = params.feet_distance;
+  // Longer legs flex by the same ratio, and wider hips keep the feet below them: the torso
+  // and the COM rise by the extra flexed length, the feet part by the extra hip distance.
+  const double plain_leg = leg_geometry().stretched_length();
+  length_stretched_leg = leg.stretched_length();
+  const double rise =
+      (params.torso_height - HipOffsetZ) / plain_leg * (length_stretched_leg - plain_leg);
+  torso_center_height_default = params.torso_height + rise;
+  dist_between_feet_p_points = params.feet_distance + 2 * (leg.hip_offset_y - HipOffsetY);
   dpx = (ML[0] + MR[0]) / 2;
-  length_stretched_leg = Lf + Lt + FootHeight;
-  ratio_flexion = (torso_center_height_default - HipOffsetZ) / length_stretched_leg;
+  ratio_flexion = (torso_center_height_default - leg.hip_offset_z) / length_stretched_leg;
 
-  com_height = params.com_height;
+  com_height = params.com_height + rise;
   tsup = 0.24;
   dt = 0.02;
   step_height = params.step_height;
@@ -55,14 +61,15 @@ walk::walk(const walk_params& params) {
   long_offset_MidAnkles_2_Torso_Init = params.torso_ankle_offset;
   double_support_ratio = params.double_support_ratio;
   flexed_leg_length = length_stretched_leg * ratio_flexion;
-  torso_center_height = flexed_leg_length + HipOffsetZ;
+  torso_center_height = flexed_leg_length + leg.hip_offset_z;
   std::printf("ratio_flexion (default) = %f\n", ratio_flexion);
   std::printf("\n***** => old torso_center_height (0.8 of length_stretched_leg) = %f,\n",
-              0.8 * length_stretched_leg + HipOffsetZ);
+              0.8 * length_stretched_leg + leg.hip_offset_z);
   std::printf(
       "dpx=%f,dist_between_feet_p_points=%f,\nnew torso_center_height=%f, "
       "length_stretched_leg+HipOffsetZ = %f\n",
-      dpx, dist_between_feet_p_points, torso_center_height, length_stretched_leg + HipOffsetZ);
+      dpx, dist_between_feet_p_points, torso_center_height,
+      length_stretched_leg + leg.hip_offset_z);
   std::printf("torso_center_height = %f, torso_center_height_default = %f\n", torso_center_height,
               torso_center_height_default);
 

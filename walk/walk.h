@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "walk/body_types.h"
 #include "walk/cmat.h"
 #include "walk/walk_params.h"
 
@@ -29,8 +30,10 @@ class walk {
   // The profile arrays hold n_half samples; tsup is capped at 0.24 s, so n_half is at most 6.
   static constexpr int kMaxHalf = 6;
 
-  // Prints the set-up values on stdout and writes "dataWalk/stand3.dat".
-  explicit walk(const walk_params& params = walk_params());
+  // Prints the set-up values on stdout and writes the body's stand file ("dataWalk/stand3.dat"
+  // for the plain body). The heights and the distance between the feet of `params` are the plain
+  // body's; another body's legs move them by its own dimensions.
+  explicit walk(const walk_params& params = walk_params(), const body_type& body = BodyType(0));
   // Copies plan and rehearse a walk, and let the agent start over from a saved state.
   walk(const walk&) = default;
   walk& operator=(const walk&) = default;
@@ -125,6 +128,8 @@ class walk {
   double rot_center_x = 0, rot_center_y = 0;
   bool translate_mode = false, rotate_mode = false;
   double step_angle_on_spot = 0;  // the turn per step of a turn on the spot
+  leg_geometry leg;               // the body's legs, for the kinematics
+  const char* stand_file = "";    // where writeStand3File writes
 
  private:
   const char* plan();

@@ -1,7 +1,10 @@
 // HJ, UJ, GYR, ACC and FRP reports: joint angles and the fall state.
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 
 #include "agent/nao_behavior.h"
+#include "walk/body_types.h"
 
 namespace {
 constexpr double kFallThreshold = 9.0;
@@ -28,11 +31,24 @@ bool NaoBehavior::ReportedJoint(const sexp::Predicate::Iterator& it, JointID& id
 
 void NaoBehavior::ParseHingeJointInfo(const sexp::Predicate& predicate) {
   const sexp::Predicate::Iterator it(predicate);
-  JointID id;
+  std::string_view name;
   float angle;
+  if (sexp::GetValue(it, "n", name) && (name == "llj7" || name == "rlj7")) {
+    if (sexp::GetValue(it, "ax", angle) && std::isfinite(angle)) toe_angle[name[0] == 'r'] = angle;
+    return;
+  }
+  JointID id;
   if (ReportedJoint(it, id) && sexp::GetValue(it, "ax", angle)) {
     hinge_joints[id] = HingeJointSense{angle, 0};
   }
+}
+
+std::string NaoBehavior::ToeCommands() const {
+  if (robot_type == kPlainBody || BodyType(robot_type).toe_length <= 0) return {};
+  // A toe that bends lets the sole roll on its front edge: drive both back to flat, gently.
+  char text[64];
+  std::snprintf(text, sizeof text, "(lle7 %.2f)(rle7 %.2f)", -toe_angle[0] / 8, -toe_angle[1] / 8);
+  return text;
 }
 
 void NaoBehavior::ParseUniversalJointInfo(const sexp::Predicate& predicate) {

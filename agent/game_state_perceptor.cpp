@@ -8,6 +8,10 @@ struct PlayModeText {
   std::string_view text;
   int code;
 };
+// A server names the uniform number in its first game state after the init, one or two
+// messages later; a second of messages without it is a refusal.
+constexpr int kRegistrationMessages = 50;
+
 constexpr PlayModeText kPlayModes[] = {
     {"BeforeKickOff", 1}, {"KickOff_Left", 2}, {"KickOff_Right", 3}, {"KickIn_Left", 4},
     {"KickIn_Right", 4},  {"PlayOn", 5},       {"Goal_Left", 6},     {"Goal_Right", 7}};
@@ -15,6 +19,8 @@ constexpr PlayModeText kPlayModes[] = {
 
 void NaoBehavior::ParseGameStateInfo(const sexp::Predicate& predicate) {
   const sexp::Predicate::Iterator it(predicate);
+  int unum;
+  if (sexp::GetValue(it, "unum", unum)) unum_given = true;
   // The first game state after the init names the side the server gave the team.
   std::string_view team;
   if (sexp::GetValue(it, "team", team)) {
@@ -32,6 +38,19 @@ void NaoBehavior::ParseGameStateInfo(const sexp::Predicate& predicate) {
       return;
     }
   }
+}
+
+bool NaoBehavior::RegistrationRefused() const {
+  return init_sent && !unum_given && messages_since_init >= kRegistrationMessages;
+}
+
+std::string NaoBehavior::RefusalLine() const {
+  const std::string body =
+      robot_type == kPlainBody ? "the plain body" : "robot type " + std::to_string(robot_type);
+  return "vandrel: the server refused player " + std::to_string(player_number) + " (" + body +
+         "): no uniform number after registering, most likely by its robot-type limits (at "
+         "most 7 robots of one type and 9 of two types in a team); start it with another "
+         "--type=0..4";
 }
 
 void NaoBehavior::ParseHearInfo(const sexp::Predicate& predicate) {

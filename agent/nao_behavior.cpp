@@ -14,9 +14,10 @@ std::string myTeamName = "Korvale";
 
 NaoBehavior::NaoBehavior() : NaoBehavior(Tunables()) {}
 
-NaoBehavior::NaoBehavior(const Tunables& tunables) : tunables(tunables) {
+NaoBehavior::NaoBehavior(const Tunables& tunables, int robot_type)
+    : tunables(tunables), robot_type(robot_type) {
   rot_center_x = tunables.motion.turn_centre;
-  walk_gen = std::make_unique<walk>(tunables.walk);
+  walk_gen = std::make_unique<walk>(tunables.walk, BodyType(robot_type));
   // No distance is requested, so this is a turn by rot_angle (0): the walk stays idle.
   walk_gen->init_walk_rotate(rot_angle, rot_center_x, 0.18);
   walk_at_start = std::make_unique<const walk>(*walk_gen);
@@ -42,7 +43,8 @@ std::string NaoBehavior::Init() {
   SetupJointIDMap();
   SetupVisionObjectMap();
   LoadMotions();
-  return "(scene rsg/agent/nao/nao.rsg)";
+  if (robot_type == kPlainBody) return "(scene rsg/agent/nao/nao.rsg)";
+  return "(scene rsg/agent/nao/nao_hetero.rsg " + std::to_string(robot_type) + ")";
 }
 
 void ResetProcessWideState() {
@@ -77,9 +79,12 @@ void NaoBehavior::RestartCycleState() {
   phase = 1;
   behavior_on = true;
   side_known = false;
+  unum_given = false;
+  messages_since_init = 0;
   hinge_joints.clear();
   universal_joints.clear();
   fallen = fallen_on_back = fallen_on_front = false;
+  toe_angle[0] = toe_angle[1] = 0;
   play_mode = 0;
   for (VisionSense_t& sense : vision_sense) sense.reset();
   init_pose_done = false;
@@ -141,6 +146,7 @@ std::string NaoBehavior::Think(const std::string& message) {
   }
 
   ++cycle;
+  ++messages_since_init;
   InitVisionSense();
   // A message that does not parse leaves no predicates.
   if (parser) parser->Parse(message, predicates);
@@ -160,6 +166,7 @@ void NaoBehavior::Act() {
   output_stream.clear();
   output_stream << HeadScan();
   if (behavior_on) hfsm_root->Apply_behavior();
+  output_stream << ToeCommands();
 }
 
 void NaoBehavior::Dispatch(const sexp::Predicate& predicate) {

@@ -68,8 +68,9 @@ class NaoBehavior final : public SimBehavior {
   };
 
   NaoBehavior();
-  // With tunable constants other than the defaults (a params file's).
-  explicit NaoBehavior(const Tunables& tunables);
+  // With tunable constants other than the defaults (a params file's), and the body: the plain
+  // one (kPlainBody), or one of the server's robot types 0 to 4.
+  explicit NaoBehavior(const Tunables& tunables, int robot_type = kPlainBody);
   ~NaoBehavior();
   NaoBehavior(const NaoBehavior&) = delete;
   NaoBehavior& operator=(const NaoBehavior&) = delete;
@@ -107,10 +108,22 @@ class NaoBehavior final : public SimBehavior {
   const Tunables tunables;
 
   // identity
+  static constexpr int kPlainBody = -1;
+  const int robot_type;  // kPlainBody or 0 to 4
   int player_number = 0;
   int llc_player_number = 0;
   int side_number = 0;  // 0 plays from the left, any other value from the right
   bool side_known = false;
+
+  // ---- registration (agent/game_state_perceptor.cpp) -----------------------------------------
+  // True once the messages after the init have gone on long enough without a uniform number:
+  // the server kept the robot but refused it a place in the team.
+  bool RegistrationRefused() const;
+  // The one line that says so, with the likely cause and what to do.
+  std::string RefusalLine() const;
+
+  bool unum_given = false;  // a game state named the player's uniform number
+  int messages_since_init = 0;
 
   // ---- joints and body (agent/joints.cpp, agent/body_perceptors.cpp) -------------------------
   void SetupJointIDMap();
@@ -130,6 +143,11 @@ class NaoBehavior final : public SimBehavior {
   bool fallen = false;
   bool fallen_on_back = false;
   bool fallen_on_front = false;
+
+  // The toe joints of a body that has them (llj7, rlj7) are held flat: this cycle's commands,
+  // empty for a body without toes.
+  std::string ToeCommands() const;
+  float toe_angle[2] = {0, 0};  // left, right; degrees as reported
 
   // ---- game state and hearing (agent/game_state_perceptor.cpp) -------------------------------
   void ParseGameStateInfo(const sexp::Predicate& predicate);

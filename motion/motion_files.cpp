@@ -1,19 +1,33 @@
 // The motion files the agent reads, and where each one is kept.
 #include "motion/motion_files.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "agent/nao_behavior.h"
 #include "walk/walk.h"
 
 namespace {
+// A motion file of the motion folder; a robot type whose body needs its own version of it finds
+// that in types/N/ of the folder, with the same name.
+std::string MotionPath(const NaoBehavior& agent, const std::string& name) {
+  if (agent.robot_type != NaoBehavior::kPlainBody) {
+    const std::string own =
+        agent.motion_dir + "types/" + std::to_string(agent.robot_type) + "/" + name;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(own, ignored)) return own;
+  }
+  return agent.motion_dir + name;
+}
+
 // Loads the four shoot files of the set in `dir` into their slots; the result is that of the
 // last load.
 bool LoadShootSet(NaoBehavior& agent, const char* dir) {
   bool loaded = false;
   for (int i = 0; i < kShootSetSize; ++i) {
     const std::string path =
-        agent.motion_dir + dir + "stand2_to_shoot_0" + std::to_string(i + 1) + "_and_stand2.dat";
+        MotionPath(agent, dir + ("stand2_to_shoot_0" + std::to_string(i + 1) + "_and_stand2.dat"));
     loaded = agent.motion_bank[kShootSlotFirst + i].load(path.c_str(), &agent);
   }
   return loaded;
@@ -22,7 +36,7 @@ bool LoadShootSet(NaoBehavior& agent, const char* dir) {
 
 // A motion that fails to load stays empty or partly read; the agent goes on without it.
 void NaoBehavior::LoadMotions() {
-  const auto in_motion_dir = [this](const char* path) { return motion_dir + path; };
+  const auto in_motion_dir = [this](const char* path) { return MotionPath(*this, path); };
   for (bh_step& motion : motion_bank) motion.init();
   beam_motion.load(in_motion_dir("data2/beam.dat").c_str(), this);
   stand2_motion.load(in_motion_dir("data2/stand2.dat").c_str(), this);

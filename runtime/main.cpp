@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
   PrintGreeting();
   ReadOptions(argc, argv);
   if (!Init()) return 1;
-  Run();
+  const int run_status = Run();
   Done();
   ::freeaddrinfo(destinations);
   ::close(roboviz_sockfd);
-  return 0;
+  return run_status;
 }

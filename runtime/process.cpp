@@ -20,6 +20,7 @@ bool gSync = false;
 FieldSize gField;
 Tunables gTunables;
 std::string gMotionDir;
+int gRobotType = NaoBehavior::kPlainBody;
 volatile std::sig_atomic_t gLoop = 1;
 
 void handler(int sig) {
@@ -98,6 +99,12 @@ bool IsMotionDir(const std::string& text, std::string* dir) {
   return true;
 }
 
+bool IsRobotType(const std::string& text, int* type) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '4') return false;
+  *type = text[0] - '0';
+  return true;
+}
+
 bool IsTeamName(const std::string& text) {
   if (text.empty() || text.size() > 20) return false;
   for (char c : text) {
@@ -143,6 +150,8 @@ void ReadOptions(int argc, char** argv) {
         std::cerr << "vandrel: " << error << std::endl;
         std::exit(1);
       }
+    } else if (ReadCheckedOption(arg, "--type", &checked)) {
+      if (!IsRobotType(checked, &gRobotType)) Refuse("--type", checked, "a robot type from 0 to 4");
     } else if (ReadCheckedOption(arg, "--motions", &checked)) {
       if (!IsMotionDir(checked, &gMotionDir)) {
         Refuse("--motions", checked, "a folder that holds data2/");
@@ -159,8 +168,8 @@ void ReadOptions(int argc, char** argv) {
   }
 }
 
-void Run() {
-  auto agent = std::make_unique<NaoBehavior>(gTunables);
+int Run() {
+  auto agent = std::make_unique<NaoBehavior>(gTunables, gRobotType);
   agent->motion_dir = gMotionDir;
   agent->SetField(gField);
   PutMessage(WithSync(agent->Init(player_number, llc_player_number, side_number)));
@@ -168,5 +177,10 @@ void Run() {
   while (gLoop) {
     if (!GetMessage(message)) break;
     PutMessage(WithSync(agent->Think(message)));
+    if (agent->RegistrationRefused()) {
+      std::cerr << agent->RefusalLine() << std::endl;
+      return 1;
+    }
   }
+  return 0;
 }

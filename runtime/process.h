@@ -15,6 +15,7 @@ extern bool gSync;
 extern FieldSize gField;        // --field, the field the server plays on
 extern Tunables gTunables;      // --params, the tunable constants
 extern std::string gMotionDir;  // --motions, where the motion folders are read ("" for here)
+extern int gRobotType;          // --type, or NaoBehavior::kPlainBody
 extern volatile std::sig_atomic_t gLoop;
 
 void handler(int sig);
@@ -23,11 +24,12 @@ void PrintHelp();
 // Parses the command line into the globals; `--help` or a value option without its value
 // prints the usage text and ends the process with status 0; `--params-table` prints the table
 // of tunables as one JSON line and ends with status 0. A bad or empty `--port`, `--team`,
-// `--field`, `--motions` value, or a bad params file, is refused with one line on standard
-// error and status 1.
+// `--field`, `--motions`, `--type` value, or a bad params file, is refused with one line on
+// standard error and status 1.
 void ReadOptions(int argc, char** argv);
 // The message as sent: with "(syn)" appended under `--sync`, so that even an empty answer
 // is sent and lets the server step.
 std::string WithSync(std::string message);
-// Runs one agent until an interrupt or until the server connection ends.
-void Run();
+// Runs one agent until an interrupt or until the server connection ends: status 0. A robot
+// the server refused a uniform number is reported in one line: status 1.
+int Run();

@@ -38,6 +38,11 @@ from typing import Deque, Dict, Iterable, List, Optional, Set, Tuple
 
 import psutil
 
+# The team's robot types: shipped beside this file, or in the tree's scripts/lib.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "scripts", "lib")]
+from team_types import TEAM_TYPES  # noqa: E402
+
 # A torso tilted further than this from upright has fallen; it stands again below the second.
 FALLEN_TILT_DEG = 60.0
 STANDING_TILT_DEG = 30.0
@@ -294,7 +299,8 @@ class Match:
             else []
         return self.spawn(
             ["./vandrel", f"--port={self.agent_port}", f"--team={entrant}", f"--num={number}",
-             *self.sync, *params], f"{entrant}{number}.log", cwd=folder,
+             f"--type={TEAM_TYPES[number]}", *self.sync, *params], f"{entrant}{number}.log",
+            cwd=folder,
             stdout=subprocess.DEVNULL)
 
     def join(self, entrant: str, side: str, number: int) -> None:

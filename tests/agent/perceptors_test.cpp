@@ -84,6 +84,24 @@ TEST_F(Registered, UnknownJointIsReportedAndIgnored) {
   EXPECT_FLOAT_EQ(agent.universal_joints.at(NaoBehavior::hj1).angle2, 2);
 }
 
+// Type 4's toe joints are read and driven back to flat; the plain body never commands them.
+TEST(ToeJoints, AToedBodyHoldsItsToesFlatAndThePlainBodyLeavesThemAlone) {
+  const std::string message = "(HJ (n llj7) (ax 10.00))(HJ (n rlj7) (ax -4.00))(HJ (n hj1) (ax 0))";
+  for (const int type : {NaoBehavior::kPlainBody, 0, 4}) {
+    SCOPED_TRACE(type);
+    auto agent = std::make_unique<NaoBehavior>(Tunables(), type);
+    agent->Init(2, 0, 0);
+    agent->Think("");
+    testing::internal::CaptureStderr();
+    const std::string answer = agent->Think(message);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("unknown joint"), std::string::npos);
+    const bool toed = type == 4;
+    EXPECT_EQ(answer.find("(lle7 -1.25)(rle7 0.50)") != std::string::npos, toed) << answer;
+    EXPECT_EQ(answer.find("le7") != std::string::npos, toed) << answer;
+    EXPECT_EQ(agent->hinge_joints.count(NaoBehavior::llj6), 0u);  // a toe is not an ankle
+  }
+}
+
 struct FallCase {
   const char* name;
   const char* reading;  // six identical readings

@@ -25,9 +25,9 @@ inline int RunPlayer(int port, int wait_limit_ms) {
   gPort = port;
   SetSelectTimeoutForTesting(wait_limit_ms);
   if (!Init()) return 1;
-  Run();
+  const int status = Run();
   Done();
-  return 0;
+  return status;
 }
 
 // A player connected to its own server; construct it before starting any thread.
@@ -56,12 +56,17 @@ inline ::testing::AssertionResult Register(FakeServer& server) {
 // Cycle `k`: the head straight and the ball in sight at 8·k/100 degrees to the left, so the head
 // follows it and the answer begins with he1 at k/100. This holds for fewer than 200 following
 // cycles in all: the 200th stops the head for a forced sweep.
+// The first cycle after the init names the uniform number, as a server does.
+inline const char* Registered(int k) {
+  return k == 1 ? "(unum 2) (team left) " : "";
+}
+
 inline std::string Cycle(int k) {
   char text[256];
   std::snprintf(text, sizeof text,
-                "(time (now %.2f))(GS (t 0.00) (pm BeforeKickOff))(HJ (n hj1) (ax 0.00))"
+                "(time (now %.2f))(GS %s(t 0.00) (pm BeforeKickOff))(HJ (n hj1) (ax 0.00))"
                 "(HJ (n hj2) (ax 0.00))(See (B (pol 2.00 %.2f 0.00)))",
-                0.02 * (k + 1), 0.08 * k);
+                0.02 * (k + 1), Registered(k), 0.08 * k);
   return text;
 }
 inline std::string HeadAnswer(int k) {

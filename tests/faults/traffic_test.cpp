@@ -22,9 +22,9 @@ std::string FullCycle(int k) {
       "rlj2", "rlj3", "rlj4", "rlj5", "rlj6", "llj1", "llj2", "llj3", "llj4", "llj5", "llj6"};
   char text[256];
   std::snprintf(text, sizeof text,
-                "(time (now %.2f))(GS (sl 0) (sr 0) (t %.2f) (pm PlayOn))"
+                "(time (now %.2f))(GS %s(sl 0) (sr 0) (t %.2f) (pm PlayOn))"
                 "(GYR (n torso) (rt 0.01 -0.02 0.00))(ACC (n torso) (a 0.00 0.01 9.81))",
-                0.02 * k, 0.02 * k);
+                0.02 * k, Registered(k), 0.02 * k);
   std::string message = text;
   for (const char* joint : kJoints) {
     std::snprintf(text, sizeof text, "(HJ (n %s) (ax %.2f))", joint, (k % 7) * 0.5);

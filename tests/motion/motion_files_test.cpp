@@ -3,8 +3,12 @@
 // the agent's loading of them.
 #include "motion/motion_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -166,6 +170,36 @@ TEST(LoadMotions, EmptiesTheBankAndLoadsTheStartFilesInOrder) {
   EXPECT_EQ(agent->stand2_motion.height, 1);
   EXPECT_EQ(agent->motion_bank[kLyingCrossSlot].height, 1);
   EXPECT_GT(agent->fall_left_side_motion.height, 1);
+}
+
+// A robot type with a motion of its own under types/N/ reads that one, and only that one; the
+// plain body and the other types read the shared files.
+TEST(LoadMotions, ARobotTypeReadsItsOwnVersionOfAMotionWhereItHasOne) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vandrel-types-" + std::to_string(getpid()));
+  const std::string back = "data2/backLyingCrossToFrontLyingCross.dat";
+  std::filesystem::create_directories(dir / "types" / "1" / "data2");
+  std::filesystem::copy(VANDREL_SOURCE_DIR "/data2", dir / "data2");
+  std::filesystem::copy_file(dir / back, dir / "types" / "1" / back);
+  for (const int type : {NaoBehavior::kPlainBody, 0, 1, 3}) {
+    SCOPED_TRACE(type);
+    InRunDirectory in_run_directory;
+    auto agent = std::make_unique<NaoBehavior>(Tunables(), type);
+    agent->SetupJointIDMap();
+    agent->motion_dir = dir.string() + "/";
+    testing::internal::CaptureStderr();
+    agent->LoadMotions();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string own = "(log read " + agent->motion_dir + "types/1/" + back + " OK)";
+    const std::string shared = "(log read " + agent->motion_dir + back + " OK)";
+    EXPECT_EQ(log.find(own) != std::string::npos, type == 1) << log;
+    EXPECT_EQ(log.find(shared) != std::string::npos, type != 1) << log;
+    EXPECT_NE(log.find("(log read " + agent->motion_dir + "data2/stand2.dat OK)"),
+              std::string::npos)
+        << log;
+    EXPECT_GT(agent->motion_bank[kBackLyingToFrontLyingSlot].height, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Each set loads the first time it is asked for, into slots 41 to 44, and never again in the

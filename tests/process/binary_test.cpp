@@ -72,6 +72,7 @@ struct Connected {
 struct Registration {
   std::vector<std::string> args;
   std::string init;
+  std::string scene = "(scene rsg/agent/nao/nao.rsg)";
 };
 
 TEST(Binary, RegistersWithSceneAndInitThenEndsWhenTheServerCloses) {
@@ -80,6 +81,10 @@ TEST(Binary, RegistersWithSceneAndInitThenEndsWhenTheServerCloses) {
       {{"--num=7", "--sport=3200"}, "(init (unum 7)(teamname Korvale))"},
       {{"--num=abc"}, "(init (unum 0)(teamname Korvale))"},
       {{"--num=12x", "--side=1", "--llc=4"}, "(init (unum 12)(teamname Korvale))"},
+      {{"--type=0"}, "(init (unum 2)(teamname Korvale))", "(scene rsg/agent/nao/nao_hetero.rsg 0)"},
+      {{"--num=9", "--type=4"},
+       "(init (unum 9)(teamname Korvale))",
+       "(scene rsg/agent/nao/nao_hetero.rsg 4)"},
   };
   for (const Registration& c : cases) {
     FakeServer server(3100);
@@ -87,7 +92,7 @@ TEST(Binary, RegistersWithSceneAndInitThenEndsWhenTheServerCloses) {
     ASSERT_TRUE(server.Accept());
     std::string text;
     ASSERT_TRUE(server.ReadFrame(text));
-    EXPECT_EQ(text, "(scene rsg/agent/nao/nao.rsg)");
+    EXPECT_EQ(text, c.scene);
     server.SendFrame("(time (now 0.02))");
     ASSERT_TRUE(server.ReadFrame(text));
     EXPECT_EQ(text, c.init);
@@ -125,7 +130,8 @@ TEST(Binary, PortTeamAndSyncReachTheWire) {
 }
 
 TEST(Binary, BadOptionValueEndsWithStatusOneBeforeConnecting) {
-  for (const char* arg : {"--port=0", "--port=", "--team=", "--team=no spaces"}) {
+  for (const char* arg :
+       {"--port=0", "--port=", "--team=", "--team=no spaces", "--type=5", "--type=", "--type=01"}) {
     ChildProcess player = StartPlayer({arg});
     EXPECT_EQ(player.Wait(), 1) << arg;
     EXPECT_EQ(player.out().find("connecting"), std::string::npos) << arg;

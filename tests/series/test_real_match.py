@@ -148,9 +148,11 @@ class JoinTest(unittest.TestCase):
         self.assertEqual(summary["teams"], {"left": "A", "right": "B"})
         self.assertEqual(len(summary["players"]), 4)
         port = f"--port={self.base + 2}"
+        # Each number plays its type of the team's table (both 0 in a team of two).
         self.assertEqual(self.started("A"), [
-            [port, "--team=A", f"--num={n}", "--sync", "--params=params.json"] for n in (1, 2)])
-        self.assertEqual(self.started("B"), [[port, "--team=B", f"--num={n}", "--sync"]
+            [port, "--team=A", f"--num={n}", "--type=0", "--sync", "--params=params.json"]
+            for n in (1, 2)])
+        self.assertEqual(self.started("B"), [[port, "--team=B", f"--num={n}", "--type=0", "--sync"]
                                              for n in (1, 2)])
 
     def test_a_player_that_holds_the_server_is_dropped_and_started_again(self):

@@ -15,10 +15,12 @@ const Vec3 kYawAxis{0, 0, 1};
 const Vec3 kNeck{0, 0, 0.09};
 const Vec3 kHeadCentre{0, 0, 0.155};
 constexpr double kShoulderY = 0.098, kShoulderZ = 0.075;
-constexpr double kUpperArm = 0.09;          // shoulder to elbow
+// Shoulder to elbow of type 0 (0.02 to the upper arm, then its elbow offset 0.07); the other types
+// lengthen it by their longer elbow offset.
+constexpr double kShoulderToElbow = 0.09;
 const Vec3 kLowerArmPoint{0.05, 0, 0.009};  // from the elbow; seen about 0.18 m from the camera
-constexpr double kHipX = -0.01, kHipY = 0.055, kHipZ = -0.115;
-constexpr double kThigh = 0.12, kShank = 0.10, kAnkleToSole = 0.05, kAnkleToFootCentre = 0.04;
+constexpr double kHipX = -0.01, kHipZ = -0.115;
+constexpr double kAnkleToSole = 0.05, kAnkleToFootCentre = 0.04;
 
 // Masses (kg). What the model lists beside these (neck, shoulder joints) is added to the torso.
 constexpr double kHeadMass = 0.35, kUpperArmMass = 0.15, kLowerArmMass = 0.2;
@@ -40,27 +42,29 @@ struct MassSum {
   void add(double mass, const Vec3& at) { moment = moment + mass * at; }
 };
 
-ArmFrames arm_frames(const JointAngles& q, Side side, MassSum& mass) {
+ArmFrames arm_frames(const JointAngles& q, const BodyType& type, Side side, MassSum& mass) {
   const double s = side == kLeft ? 1 : -1;
   const int first = side == kLeft ? kLShoulderPitch : kRShoulderPitch;
   const Vec3 shoulder{0, s * kShoulderY, kShoulderZ};
   Pose g = hinge(Pose{}, shoulder, kJoints[first].axis, q[first]);
   g = hinge(g, shoulder, kJoints[first + 1].axis, q[first + 1]);
   g = hinge(g, shoulder, kJoints[first + 2].axis, q[first + 2]);
-  const Vec3 elbow = shoulder + Vec3{kUpperArm, 0, 0};
+  const double upper_arm = kShoulderToElbow + (type.elbow - kBodyTypes[0].elbow);
+  const Vec3 elbow = shoulder + Vec3{upper_arm, 0, 0};
   const Pose lower = hinge(g, elbow, kJoints[first + 3].axis, q[first + 3]);
   ArmFrames arm{shoulder, g * elbow, lower * (elbow + kLowerArmPoint)};
-  mass.add(kUpperArmMass, g * (shoulder + Vec3{kUpperArm / 2, 0, 0}));
+  mass.add(kUpperArmMass, g * (shoulder + Vec3{upper_arm / 2, 0, 0}));
   mass.add(kLowerArmMass, arm.lower_arm);
   return arm;
 }
 
-LegFrames leg_frames(const JointAngles& q, Side side, MassSum& mass) {
+LegFrames leg_frames(const JointAngles& q, int type_index, Side side, MassSum& mass) {
+  const BodyType& type = kBodyTypes[type_index];
   const double s = side == kLeft ? 1 : -1;
   const int first = side == kLeft ? kLHipYawPitch : kRHipYawPitch;
-  const Vec3 hip{kHipX, s * kHipY, kHipZ};
-  const Vec3 knee = hip + Vec3{0, 0, -kThigh};
-  const Vec3 ankle = knee + Vec3{0, 0, -kShank};
+  const Vec3 hip{kHipX, s * type.hip_y, kHipZ};
+  const Vec3 knee = hip + Vec3{0, 0, -type.thigh};
+  const Vec3 ankle = knee + Vec3{0, 0, -type.tibia};
   Pose g = hinge(Pose{}, hip, kJoints[first].axis, q[first]);
   g = hinge(g, hip, kJoints[first + 1].axis, q[first + 1]);
   const Pose thigh = hinge(g, hip, kJoints[first + 2].axis, q[first + 2]);
@@ -73,6 +77,17 @@ LegFrames leg_frames(const JointAngles& q, Side side, MassSum& mass) {
   leg.ankle = shank * ankle;
   leg.sole = Pose{foot.R, foot * (ankle + Vec3{0, 0, -kAnkleToSole})};
   leg.foot_centre = foot * (ankle + Vec3{kFootCentreAhead, 0, -kAnkleToFootCentre});
+  leg.foot_body = foot * (ankle + Vec3{foot_body_ahead(type_index), 0, -kAnkleToFootCentre});
+  if (type.toe) {
+    // The hinge runs across the foot where the toe begins, at the foot box's middle height.
+    const Vec3 toe_hinge =
+        ankle + Vec3{kFootCentreAhead + kFootLength / 2 - kToeLength, 0, -kAnkleToFootCentre};
+    const int toe = side == kLeft ? kLToe : kRToe;
+    const Pose toe_pose = hinge(foot, toe_hinge, kJoints[toe].axis, q[toe]);
+    leg.toe = Pose{toe_pose.R, toe_pose * (ankle + Vec3{kToeCentreAhead, 0, -kAnkleToSole})};
+  } else {
+    leg.toe = Pose{foot.R, foot * (ankle + Vec3{kToeCentreAhead, 0, -kAnkleToSole})};
+  }
   mass.add(kHipJointsMass, hip);
   mass.add(kThighMass, 0.5 * (leg.hip + leg.knee));
   mass.add(kShankMass, 0.5 * (leg.knee + leg.ankle));
@@ -106,9 +121,21 @@ const JointInfo kJoints[kJointCount] = {
     {"llj4", "lle4", kPitchAxis, -130, 1},
     {"llj5", "lle5", kPitchAxis, -45, 75},
     {"llj6", "lle6", kRollAxis, -45, 25},
+    {"rlj7", "rle7", kPitchAxis, -1, 70},
+    {"llj7", "lle7", kPitchAxis, -1, 70},
 };
 
-BodyFrames forward_kinematics(const JointAngles& q) {
+// The robot types' body facts, as rcssserver3d 0.7.2 builds them (its common joint speed,
+// 6.1395 rad/s, is kMaxJointSpeed here).
+const BodyType kBodyTypes[kRobotTypeCount] = {
+    {0.12, 0.10, 0.055, 0.07, kMaxJointSpeed, kMaxJointSpeed, false},
+    {0.13832, 0.11832, 0.055, 0.10664, kMaxJointSpeed, kMaxJointSpeed, false},
+    {0.12, 0.10, 0.055, 0.07, 8.80667, 3.47234, false},
+    {0.147868424, 0.127868424, 0.072954143, 0.125736848, kMaxJointSpeed, kMaxJointSpeed, false},
+    {0.12, 0.10, 0.055, 0.07, kMaxJointSpeed, kMaxJointSpeed, true},
+};
+
+BodyFrames forward_kinematics(const JointAngles& q, int type) {
   BodyFrames body;
   MassSum mass;
   Pose head = hinge(Pose{}, kNeck, kYawAxis, q[kHeadYaw]);
@@ -117,8 +144,8 @@ BodyFrames forward_kinematics(const JointAngles& q) {
   mass.add(kHeadMass, body.camera.t);
   mass.add(kTorsoMass, {});
   for (Side side : {kLeft, kRight}) {
-    body.arm[side] = arm_frames(q, side, mass);
-    body.leg[side] = leg_frames(q, side, mass);
+    body.arm[side] = arm_frames(q, kBodyTypes[type], side, mass);
+    body.leg[side] = leg_frames(q, type, side, mass);
   }
   body.com = (1.0 / kTotalMass) * mass.moment;
   return body;

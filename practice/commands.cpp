@@ -6,8 +6,11 @@ namespace practice {
 
 namespace {
 
-// The joint an effector name drives: he1, he2, lae1-4, rae1-4, lle1-6, rle1-6; -1 otherwise.
-int joint_of_effector(std::string_view name) {
+constexpr std::string_view kHeteroScene = "rsg/agent/nao/nao_hetero.rsg";
+
+// The joint an effector name drives: he1, he2, lae1-4, rae1-4, lle1-6, rle1-6, and with `toes`
+// lle7 and rle7; -1 otherwise.
+int joint_of_effector(std::string_view name, bool toes) {
   if (name.size() == 3 && name[0] == 'h' && name[1] == 'e') {
     if (name[2] == '1') return kHeadYaw;
     if (name[2] == '2') return kHeadPitch;
@@ -19,6 +22,7 @@ int joint_of_effector(std::string_view name) {
   if (!left && !right) return -1;
   if (name[1] == 'a' && index < 4) return (left ? kLShoulderPitch : kRShoulderPitch) + index;
   if (name[1] == 'l' && index < 6) return (left ? kLHipYawPitch : kRHipYawPitch) + index;
+  if (name[1] == 'l' && index == 6 && toes) return left ? kLToe : kRToe;
   return -1;
 }
 
@@ -28,20 +32,20 @@ void add_problem(Commands& out, std::string text) {
 
 }  // namespace
 
-Commands CommandReader::read(std::string_view message) {
+Commands CommandReader::read(std::string_view message, bool toes) {
   Commands out;
   if (message.find_first_not_of(" \t\r\n") == std::string_view::npos) return out;
   if (!parser_.Parse(message, predicates_)) {
     add_problem(out, "malformed message");
     return out;
   }
-  for (const sexp::Predicate& p : predicates_) read_predicate(p, out);
+  for (const sexp::Predicate& p : predicates_) read_predicate(p, toes, out);
   return out;
 }
 
-void CommandReader::read_predicate(const sexp::Predicate& p, Commands& out) {
+void CommandReader::read_predicate(const sexp::Predicate& p, bool toes, Commands& out) {
   const sexp::Predicate::Iterator first = p.begin();
-  const int joint = joint_of_effector(p.name);
+  const int joint = joint_of_effector(p.name, toes);
   if (joint >= 0) {
     double speed;
     if (sexp::GetValue(first, speed) && std::isfinite(speed)) {
@@ -79,6 +83,21 @@ void CommandReader::read_predicate(const sexp::Predicate& p, Commands& out) {
   }
   if (p.name == "scene") {
     out.scene = true;
+    // Any other scene is the plain body, type 0.
+    if (first.atom() != kHeteroScene) return;
+    sexp::Predicate::Iterator it = first;
+    ++it;
+    int type = -1;
+    if (sexp::GetValue(it, type) && type >= 0 && type < kRobotTypeCount) {
+      out.scene_type = type;
+    } else {
+      const std::string types = " (robot types 0 to " + std::to_string(kRobotTypeCount - 1) + ")";
+      out.scene_error =
+          std::string(kHeteroScene) +
+          (it.at_end()    ? " without a robot type" + types
+           : it.is_atom() ? " " + std::string(it.atom()) + ": no such robot type" + types
+                          : " with a list for its robot type" + types);
+    }
     return;
   }
   // Messages to teammates and the synchronisation mark: accepted, no effect here.

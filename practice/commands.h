@@ -10,8 +10,10 @@
 namespace practice {
 
 struct Commands {
-  bool scene = false;  // (scene rsg/agent/nao/nao.rsg)
-  bool init = false;   // (init (unum N)(teamname T))
+  bool scene = false;       // (scene rsg/agent/nao/nao.rsg), (scene rsg/agent/nao/nao_hetero.rsg N)
+  int scene_type = 0;       // the robot type asked for: N of nao_hetero.rsg, 0 for any other scene
+  std::string scene_error;  // a nao_hetero.rsg scene without a robot type of 0 … 4: why
+  bool init = false;        // (init (unum N)(teamname T))
   int init_unum = 0;
   std::string init_team;
   bool has_speed[kJointCount] = {};
@@ -26,11 +28,12 @@ struct Commands {
 class CommandReader {
  public:
   // Reads one message. Malformed text yields no command and one problem; an unknown effector
-  // or a bad value is one problem each, and the rest of the message still acts.
-  Commands read(std::string_view message);
+  // or a bad value is one problem each, and the rest of the message still acts. The toe
+  // effectors lle7 and rle7 are known only with `toes` (a robot of type 4).
+  Commands read(std::string_view message, bool toes = false);
 
  private:
-  void read_predicate(const sexp::Predicate& p, Commands& out);
+  void read_predicate(const sexp::Predicate& p, bool toes, Commands& out);
 
   sexp::Parser parser_;
   sexp::PredicateList predicates_;

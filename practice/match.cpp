@@ -36,14 +36,21 @@ void append_joint(std::string& out, const Robot& robot, int joint) {
   out += "))";
 }
 
-void append_foot(std::string& out, const Robot& robot, Side side) {
-  const FootContact contact = robot.foot_contact(side);
+void append_contact(std::string& out, const FootContact& contact, const char* name) {
   if (!contact.touching) return;
-  out += side == kLeft ? "(FRP (n lf) (c " : "(FRP (n rf) (c ";
+  out += "(FRP (n ";
+  out += name;
+  out += ") (c ";
   append_vector(out, contact.centre_of_pressure);
   out += ") (f ";
   append_vector(out, contact.force);
   out += "))";
+}
+
+// The foot's FRP, and type 4's toe's right after it.
+void append_foot(std::string& out, const Robot& robot, Side side) {
+  append_contact(out, robot.foot_contact(side), side == kLeft ? "lf" : "rf");
+  if (robot.has_toes()) append_contact(out, robot.toe_contact(side), side == kLeft ? "lf1" : "rf1");
 }
 
 }  // namespace
@@ -56,12 +63,13 @@ Match::Match(const MatchSettings& settings)
   players_.reserve(kMaxBodies);
 }
 
-int Match::add_body() {
+int Match::add_body(int type) {
   const long present =
       std::count_if(players_.begin(), players_.end(), [](const Player& p) { return p.present; });
   if (present >= kMaxBodies) return -1;
   players_.emplace_back();
   const int body = static_cast<int>(players_.size()) - 1;
+  players_[body].robot = Robot(type);
   place(body, 0, -field_.half_width - kNewBodyOutside, 0);
   return body;
 }
@@ -78,8 +86,23 @@ InitResult Match::init(int body, int unum, std::string_view team_name) {
     return InitResult::kThirdTeam;
   }
   int members = 0;
-  for (const Player& p : players_) members += p.present && p.team == team;
+  int of_type[kRobotTypeCount] = {};
+  for (const Player& p : players_) {
+    if (!p.present || p.team != team) continue;
+    ++members;
+    ++of_type[p.robot.type()];
+  }
   if (members >= kTeamSize) return InitResult::kTeamFull;
+  if (settings_.type_limits) {
+    // As a stock server counts: its own type, then its type with each other one.
+    const int type = player.robot.type();
+    if (of_type[type] + 1 > kMaxRobotsOfOneType) return InitResult::kTooManyOfType;
+    for (int other = 0; other < kRobotTypeCount; ++other) {
+      if (other != type && of_type[type] + 1 + of_type[other] > kMaxRobotsOfTwoTypes) {
+        return InitResult::kTooManyOfTwoTypes;
+      }
+    }
+  }
   if (unum <= 0 || find(team, unum) >= 0) {
     unum = 1;
     while (find(team, unum) >= 0) ++unum;
@@ -217,7 +240,7 @@ void Match::collect_seen_robots(int viewer) {
     if (p.team == Team::kNone) continue;
     const Robot& r = p.robot;
     seen_.push_back({p.team_name, p.unum, r.camera().t, r.lower_arm(kRight), r.lower_arm(kLeft),
-                     r.foot_centre(kRight), r.foot_centre(kLeft), i == viewer});
+                     r.foot_body(kRight), r.foot_body(kLeft), i == viewer});
   }
 }
 
@@ -250,9 +273,12 @@ void Match::write_perceptors(int body, std::string& out) {
   }
   for (int j = kRShoulderPitch; j <= kRAnklePitch; ++j) append_joint(out, robot, j);
   append_foot(out, robot, kRight);
-  for (int j = kRAnkleRoll; j <= kLAnklePitch; ++j) append_joint(out, robot, j);
+  append_joint(out, robot, kRAnkleRoll);
+  if (robot.has_toes()) append_joint(out, robot, kRToe);
+  for (int j = kLHipYawPitch; j <= kLAnklePitch; ++j) append_joint(out, robot, j);
   append_foot(out, robot, kLeft);
   append_joint(out, robot, kLAnkleRoll);
+  if (robot.has_toes()) append_joint(out, robot, kLToe);
 }
 
 }  // namespace practice

@@ -22,7 +22,12 @@ struct MatchSettings {
   bool record = false;  // keep a sample of every cycle for the trace and the picture
   FieldSize field;
   Team first_kickoff = Team::kLeft;  // the side that kicks off the half
+  bool type_limits = false;          // a stock server's robot-type limits per team
 };
+
+// A stock server's robot-type limits, per team.
+constexpr int kMaxRobotsOfOneType = 7;
+constexpr int kMaxRobotsOfTwoTypes = 9;  // the two most used types together
 
 // The first beam a player sends in each play mode it beams in (players repeat their beam in
 // every cycle of a placement phase).
@@ -52,7 +57,14 @@ struct Player {
   std::vector<BeamRecord> beams;
 };
 
-enum class InitResult { kAccepted, kAlreadyRegistered, kThirdTeam, kTeamFull };
+enum class InitResult {
+  kAccepted,
+  kAlreadyRegistered,
+  kThirdTeam,
+  kTeamFull,
+  kTooManyOfType,      // with the type limits: the team has kMaxRobotsOfOneType of its type …
+  kTooManyOfTwoTypes,  // … or its type and another would exceed kMaxRobotsOfTwoTypes together
+};
 
 struct RobotSample {
   bool present;
@@ -75,10 +87,12 @@ class Match {
 
   explicit Match(const MatchSettings& settings);
 
-  // A new body, standing off the field until it registers; -1 when the field is full.
-  int add_body();
+  // A new body of robot type `type`, standing off the field until it registers; -1 when the
+  // field is full.
+  int add_body(int type = 0);
   // Registers a body: the first team name plays left, the second right; a number of 0 or one
-  // already taken in the team becomes the lowest free one.
+  // already taken in the team becomes the lowest free one. With the type limits, a robot past
+  // them stays unregistered (and its team name claims no side).
   InitResult init(int body, int unum, std::string_view team_name);
   void remove_body(int body);
   // Joint speeds and beams of one answer.

@@ -104,6 +104,7 @@ std::string summary_json(const Match& match, const RunFacts& facts) {
     players.push_back({{"team", team_text(p.team)},
                        {"name", p.team_name},
                        {"unum", p.unum},
+                       {"type", r.type()},
                        {"connected", p.present},
                        {"x", rounded(r.x())},
                        {"y", rounded(r.y())},

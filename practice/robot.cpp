@@ -102,12 +102,30 @@ bool legs_frogged(const JointAngles& q, double knee_deg) {
 
 }  // namespace
 
-Robot::Robot() {
+Robot::Robot(int type) : type_(type) {
   place(0, 0, 0);
 }
 
+double Robot::max_speed(int joint) const {
+  const BodyType& type = kBodyTypes[type_];
+  switch (joint) {
+    case kLAnklePitch:
+    case kRAnklePitch:
+      return type.ankle_pitch_speed;
+    case kLAnkleRoll:
+    case kRAnkleRoll:
+      return type.ankle_roll_speed;
+    case kLToe:
+    case kRToe:
+      return type.toe ? kMaxJointSpeed : 0;
+    default:
+      return kMaxJointSpeed;
+  }
+}
+
 void Robot::command_speed(int joint, double speed) {
-  speed_[joint] = std::clamp(speed, -kMaxJointSpeed, kMaxJointSpeed);
+  const double cap = max_speed(joint);
+  speed_[joint] = std::clamp(speed, -cap, cap);
 }
 
 void Robot::set_angle(int joint, double radians) {
@@ -117,7 +135,7 @@ void Robot::set_angle(int joint, double radians) {
 
 void Robot::place(double x, double y, double heading) {
   posture_ = Posture::kStanding;
-  body_ = forward_kinematics(q_);
+  body_ = forward_kinematics(q_, type_);
   support_ = body_.leg[kRight].sole.t.z < body_.leg[kLeft].sole.t.z ? kRight : kLeft;
   // Stand on the support sole at the origin, then turn and shift the whole body into place.
   const Pose standing = inverse(body_.leg[support_].sole);
@@ -160,7 +178,7 @@ void Robot::step(double dt) {
 }
 
 void Robot::update_standing_pose() {
-  body_ = forward_kinematics(q_);
+  body_ = forward_kinematics(q_, type_);
   torso_ = support_sole_ * inverse(body_.leg[support_].sole);
   const Side other = support_ == kLeft ? kRight : kLeft;
   const Pose other_sole = torso_ * body_.leg[other].sole;
@@ -221,7 +239,7 @@ void Robot::lie_down(Posture onto, Vec3 at) {
   const bool front = onto == Posture::kLyingOnFront;
   torso_.R = rot_z(heading_) * axis_angle({0, 1, 0}, front ? kLyingPitchFront : kLyingPitchBack);
   torso_.t = {at.x, at.y, front ? kLyingHeightFront : kLyingHeightBack};
-  body_ = forward_kinematics(q_);
+  body_ = forward_kinematics(q_, type_);
   jumped_ = true;
   com_outside_time_ = 0;
   legs_folded_ = false;
@@ -231,7 +249,7 @@ void Robot::lie_down(Posture onto, Vec3 at) {
 }
 
 void Robot::update_lying(double dt) {
-  body_ = forward_kinematics(q_);
+  body_ = forward_kinematics(q_, type_);
   lying_time_ += dt;
   if (posture_ == Posture::kLyingOnBack) {
     if (!sat_up_) {
@@ -294,12 +312,10 @@ Vec3 Robot::acceleration() const {
   return to_server_axes(transpose(torso_.R) * Vec3{0, 0, kGravity});
 }
 
-FootContact Robot::foot_contact(Side side) const {
-  FootContact contact;
-  if (posture_ != Posture::kStanding) return contact;
+bool Robot::sole_load(Side side, double& weight, Vec3& com_on_sole) const {
+  if (posture_ != Posture::kStanding) return false;
   const Pose s = sole(side);
-  if (s.t.z > kGroundContact) return contact;
-  contact.touching = true;
+  if (s.t.z > kGroundContact) return false;
   const Vec3 com = centre_of_mass();
   double share = 1;
   const Side other = side == kLeft ? kRight : kLeft;
@@ -309,12 +325,81 @@ FootContact Robot::foot_contact(Side side) const {
     const double len2 = dot(ab, ab);
     share = len2 > 0 ? 1 - std::clamp(dot(com - a, ab) / len2, 0.0, 1.0) : 0.5;
   }
-  // Centre of pressure: below the centre of mass, kept on the sole, at the bottom of the foot.
-  const Vec3 local = inverse(s) * com;
-  const Vec3 cop{std::clamp(local.x - kFootCentreAhead, -kFootLength / 2, kFootLength / 2),
+  weight = share * kTotalMass * kGravity;
+  com_on_sole = inverse(s) * com;
+  return true;
+}
+
+bool Robot::toe_touches(Side side) const {
+  if (!has_toes()) return false;
+  // The toe lies on the ground: its bottom, at its back and front edges.
+  const Pose toe = torso_ * body_.leg[side].toe;
+  for (double dx : {-kToeLength / 2, kToeLength / 2}) {
+    if ((toe * Vec3{dx, 0, 0}).z > kGroundContact) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Type 4's sole in two parts, the foot body and the toe: a toe on the ground takes a share of
+// the sole's weight as the two soles share the robot's, by where the centre of mass lies between
+// their centres, and each part's centre of pressure lies at its own centre (below the centre of
+// mass once it lies beyond them), so that the two add up to the sole's.
+struct SoleSplit {
+  double toe_share = 0;          // of the sole's weight
+  double foot_x = 0, toe_x = 0;  // centres of pressure along the sole, from below the ankle
+};
+
+SoleSplit split_sole(double com_x, bool toe_touches) {
+  constexpr double kBack = kFootCentreAhead - kFootLength / 2;
+  const double foot_centre = kToeFootCentreAhead, foot_front = kBack + kToeFootLength;
+  SoleSplit split;
+  if (!toe_touches) {
+    split.foot_x = std::clamp(com_x, kBack, foot_front);
+    return split;
+  }
+  const double x = std::clamp(com_x, kBack, kFootCentreAhead + kFootLength / 2);
+  split.toe_share = std::clamp((x - foot_centre) / (kToeCentreAhead - foot_centre), 0.0, 1.0);
+  split.foot_x = std::min(x, foot_centre);
+  split.toe_x = std::max(x, kToeCentreAhead);
+  return split;
+}
+
+}  // namespace
+
+FootContact Robot::foot_contact(Side side) const {
+  FootContact contact;
+  double weight;
+  Vec3 local;
+  if (!sole_load(side, weight, local)) return contact;
+  contact.touching = true;
+  // Centre of pressure: below the centre of mass, kept on the sole, at the bottom of the foot;
+  // relative to the foot body's centre.
+  Vec3 cop{std::clamp(local.x - kFootCentreAhead, -kFootLength / 2, kFootLength / 2),
+           std::clamp(local.y, -kFootWidth / 2, kFootWidth / 2), -kFootBoxHeight / 2};
+  if (has_toes()) {
+    const SoleSplit split = split_sole(local.x, toe_touches(side));
+    cop.x = split.foot_x - kToeFootCentreAhead;
+    weight *= 1 - split.toe_share;
+  }
+  contact.centre_of_pressure = to_server_axes(cop);
+  contact.force = to_server_axes(Vec3{0, 0, weight});
+  return contact;
+}
+
+FootContact Robot::toe_contact(Side side) const {
+  FootContact contact;
+  double weight;
+  Vec3 local;
+  if (!has_toes() || !sole_load(side, weight, local) || !toe_touches(side)) return contact;
+  const SoleSplit split = split_sole(local.x, true);
+  if (split.toe_share <= 0) return contact;
+  contact.touching = true;
+  const Vec3 cop{split.toe_x - kToeCentreAhead,
                  std::clamp(local.y, -kFootWidth / 2, kFootWidth / 2), -kFootBoxHeight / 2};
   contact.centre_of_pressure = to_server_axes(cop);
-  contact.force = to_server_axes(Vec3{0, 0, share * kTotalMass * kGravity});
+  contact.force = to_server_axes(Vec3{0, 0, split.toe_share * weight});
   return contact;
 }
 

@@ -35,9 +35,16 @@ struct FootContact {
 
 class Robot {
  public:
-  Robot();
+  // A body of robot type `type` (0 … kRobotTypeCount - 1), standing at the origin.
+  explicit Robot(int type = 0);
 
-  // Sets a joint's angular velocity (rad/s), clamped to the maximal speed. It stays in force
+  int type() const { return type_; }
+  bool has_toes() const { return kBodyTypes[type_].toe; }
+  // The joint's speed cap (rad/s): kMaxJointSpeed, but the ankles of type 2; 0 for the toes of a
+  // robot without them.
+  double max_speed(int joint) const;
+
+  // Sets a joint's angular velocity (rad/s), clamped to the joint's speed cap. It stays in force
   // until the next command.
   void command_speed(int joint, double speed);
 
@@ -64,6 +71,8 @@ class Robot {
   // Body points in the field frame, valid after the last step or placement.
   Pose camera() const { return torso_ * body_.camera; }
   Vec3 foot_centre(Side side) const { return torso_ * body_.leg[side].foot_centre; }
+  // Where others see the foot: the centre of its foot body (type 4: without the toe).
+  Vec3 foot_body(Side side) const { return torso_ * body_.leg[side].foot_body; }
   Pose sole(Side side) const { return torso_ * body_.leg[side].sole; }
   Vec3 lower_arm(Side side) const { return torso_ * body_.arm[side].lower_arm; }
   Vec3 centre_of_mass() const { return torso_ * body_.com; }
@@ -75,6 +84,8 @@ class Robot {
   Vec3 gyro_deg_per_s() const;
   Vec3 acceleration() const;
   FootContact foot_contact(Side side) const;
+  // Type 4's toe: touching only while it carries part of its foot's weight (see README.md).
+  FootContact toe_contact(Side side) const;
 
   int falls = 0;
   int getups = 0;
@@ -88,7 +99,12 @@ class Robot {
   void update_lying(double dt);
   bool legs_in_standing_configuration() const;
   double support_area_excess(Vec3 point) const;
+  // The weight a sole on the ground carries (N), and where, in its sole frame, the centre of mass
+  // lies; false when the sole does not touch the ground or the robot lies.
+  bool sole_load(Side side, double& weight, Vec3& com_on_sole) const;
+  bool toe_touches(Side side) const;
 
+  int type_ = 0;
   JointAngles q_{};
   double speed_[kJointCount] = {};
   BodyFrames body_;

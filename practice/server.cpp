@@ -37,6 +37,17 @@ std::chrono::steady_clock::duration seconds(double s) {
       std::chrono::duration<double>(s));
 }
 
+// Why a robot past the type limits was refused, in a stock server's words and the rule's.
+std::string type_limit_text(int type, const std::string& team, InitResult result) {
+  const std::string no_more = "no more robots of type " + std::to_string(type) + " are allowed";
+  if (result == InitResult::kTooManyOfType) {
+    return no_more + " (at most " + std::to_string(kMaxRobotsOfOneType) +
+           " robots of one type in team " + team + ")";
+  }
+  return no_more + " (at most " + std::to_string(kMaxRobotsOfTwoTypes) +
+         " robots in the two most used types together in team " + team + ")";
+}
+
 uint32_t read_length(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
   return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
@@ -47,7 +58,7 @@ uint32_t read_length(const char* p) {
 Server::Server(const ServerOptions& options, Scenario scenario)
     : options_(options),
       match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record,
-                           options.field, options.first_kickoff}),
+                           options.field, options.first_kickoff, options.type_limits}),
       scenario_(std::move(scenario)) {}
 
 Server::~Server() {
@@ -241,7 +252,8 @@ void Server::apply(Connection& c) {
       if (a.sent_before == 0) {
         log_line(label(c) + ": init sent before the first perceptor message; ignored");
       } else {
-        switch (match_.init(c.body, commands.init_unum, commands.init_team)) {
+        const InitResult result = match_.init(c.body, commands.init_unum, commands.init_team);
+        switch (result) {
           case InitResult::kAccepted:
             log_line(label(c) + " registered as " + commands.init_team);
             break;
@@ -254,6 +266,14 @@ void Server::apply(Connection& c) {
           case InitResult::kTeamFull:
             close_connection(c, "team '" + commands.init_team + "' is full; refused");
             continue;
+          case InitResult::kTooManyOfType:
+          case InitResult::kTooManyOfTwoTypes:
+            // As on a stock server: the robot keeps its body and its messages, unregistered.
+            log_line(
+                label(c) + ": init as " + commands.init_team + " number " +
+                std::to_string(commands.init_unum) + " refused: " +
+                type_limit_text(match_.players()[c.body].robot.type(), commands.init_team, result));
+            break;
         }
       }
     }
@@ -355,9 +375,14 @@ void Server::on_frame(Connection& c, std::string_view text) {
     double& slowest = match_.players()[c.body].slowest_answer;
     slowest = std::max(slowest, latency);
   }
-  Answer answer{reader_.read(text), c.sent};
+  const bool toes = c.body >= 0 && match_.players()[c.body].robot.has_toes();
+  Answer answer{reader_.read(text, toes), c.sent};
   if (answer.commands.scene && c.body < 0) {
-    c.body = match_.add_body();
+    if (!answer.commands.scene_error.empty()) {
+      close_connection(c, answer.commands.scene_error + "; refused");
+      return;
+    }
+    c.body = match_.add_body(answer.commands.scene_type);
     if (c.body < 0) {
       close_connection(c, "no room for another robot; refused");
       return;

@@ -33,6 +33,7 @@ struct ServerOptions {
   bool record = false;            // keep every cycle for a trace or a picture
   FieldSize field;
   Team first_kickoff = Team::kLeft;
+  bool type_limits = false;                       // a stock server's robot-type limits per team
   std::function<void(const Match&)> after_cycle;  // sees the match after every cycle
 };
 

@@ -33,12 +33,17 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
   const Outcome help = run_practice({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: vandrel-practice"), std::string::npos);
+  EXPECT_NE(help.out.find("--type-limits"), std::string::npos);
+  const Outcome limits =
+      run_practice({"--port=0", "--players=0", "--duration=0.1", "--type-limits"});
+  EXPECT_EQ(limits.status, 0) << limits.err;
   const std::vector<std::string> kBad[] = {
       {"--bogus"},          {"--port=abc"},
       {"--port", "70000"},  {"--duration=0"},
       {"--players=23"},     {"--noise=1"},
       {"--seed"},           {"--field=30"},
       {"--field=30x20x25"}, {"--first-kickoff=centre"},
+      {"--type-limits=on"},
   };
   for (const auto& args : kBad) {
     const Outcome bad = run_practice(args);

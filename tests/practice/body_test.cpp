@@ -415,5 +415,128 @@ TEST(PracticeBody, DistanceWalkedCountsMovementNotPlacement) {
   EXPECT_NEAR(robot.distance_walked, 0.113974, 1e-5);
 }
 
+// The server's five robot types, as rcssserver3d 0.7.2 builds them: what differs between them.
+struct TypeFacts {
+  int type;
+  double thigh, tibia, hip_y, elbow;
+};
+
+const TypeFacts kTypeFacts[] = {
+    {0, 0.12, 0.10, 0.055, 0.07}, {1, 0.13832, 0.11832, 0.055, 0.10664},
+    {2, 0.12, 0.10, 0.055, 0.07}, {3, 0.147868424, 0.127868424, 0.072954143, 0.125736848},
+    {4, 0.12, 0.10, 0.055, 0.07},
+};
+
+TEST(PracticeBody, EachRobotTypeStandsOnItsOwnLegs) {
+  Robot plain;
+  plain.place(1, 2, 0);
+  for (const TypeFacts& t : kTypeFacts) {
+    SCOPED_TRACE(testing::Message() << "type " << t.type);
+    Robot robot(t.type);
+    EXPECT_EQ(robot.type(), t.type);
+    robot.place(1, 2, 0);
+    // Straight, the torso stands its legs' extra length higher than the plain body's 0.385.
+    const double extra = t.thigh + t.tibia - 0.22;
+    EXPECT_NEAR(robot.torso().t.z, 0.115 + t.thigh + t.tibia + 0.05, 1e-9);
+    EXPECT_NEAR(robot.torso().t.z - plain.torso().t.z, extra, 1e-9);
+    EXPECT_NEAR(robot.camera().t.z, 0.54 + extra, 1e-9);
+    // The soles lie under the hips: type 3's are further apart.
+    EXPECT_NEAR(robot.sole(kLeft).t.y - robot.sole(kRight).t.y, 2 * t.hip_y, 1e-9);
+    EXPECT_NEAR(robot.sole(kLeft).t.y, 2 + t.hip_y, 1e-9);
+    EXPECT_NEAR(robot.sole(kLeft).t.x, 0.99, 1e-9);
+    EXPECT_NEAR(robot.sole(kRight).t.z, 0, 1e-9);
+    // Arms held straight ahead: the lower arm lies the longer elbow offset further ahead.
+    for (Side side : {kLeft, kRight}) {
+      EXPECT_NEAR(robot.lower_arm(side).x - plain.lower_arm(side).x, t.elbow - 0.07, 1e-9);
+      EXPECT_NEAR(robot.lower_arm(side).z - plain.lower_arm(side).z, extra, 1e-9);
+    }
+    // Straight and upright it stands, and the hull of its soles holds it.
+    steps(robot, 20);
+    EXPECT_FALSE(robot.fallen());
+  }
+  EXPECT_NEAR(Robot(1).torso().t.z, 0.42164, 1e-9);
+  EXPECT_NEAR(Robot(3).torso().t.z, 0.440736848, 1e-9);
+}
+
+TEST(PracticeBody, TypeTwosAnklesHaveTheirOwnSpeedCaps) {
+  struct Caps {
+    int type;
+    double pitch, roll;
+  };
+  for (const Caps& c : {Caps{0, 6.14, 6.14}, Caps{2, 8.80667, 3.47234}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    Robot robot(c.type);
+    for (int first : {kLHipYawPitch, kRHipYawPitch}) {
+      EXPECT_EQ(robot.max_speed(first + 4), c.pitch);
+      EXPECT_EQ(robot.max_speed(first + 5), c.roll);
+      EXPECT_EQ(robot.max_speed(first + 3), 6.14);
+    }
+    robot.command_speed(kRAnklePitch, 100);
+    robot.command_speed(kLAnklePitch, 100);
+    robot.command_speed(kRAnkleRoll, 100);
+    robot.command_speed(kLAnkleRoll, -100);
+    robot.command_speed(kLKnee, -100);
+    robot.step(Match::kCycle);
+    EXPECT_NEAR(robot.angle(kRAnklePitch), c.pitch * Match::kCycle, 1e-12);
+    EXPECT_NEAR(robot.angle(kLAnklePitch), c.pitch * Match::kCycle, 1e-12);
+    EXPECT_NEAR(robot.angle(kRAnkleRoll), c.roll * Match::kCycle, 1e-12);
+    EXPECT_NEAR(robot.angle(kLAnkleRoll), -c.roll * Match::kCycle, 1e-12);
+    EXPECT_NEAR(robot.angle(kLKnee), -6.14 * Match::kCycle, 1e-12);
+  }
+}
+
+TEST(PracticeBody, TypeFoursToesBendAndHoldAndCarryWeightOnTheGround) {
+  Robot plain, toes(4);
+  EXPECT_FALSE(plain.has_toes());
+  EXPECT_EQ(plain.max_speed(kLToe), 0);  // no toes to move
+  plain.command_speed(kLToe, 1);
+  steps(plain, 3);
+  EXPECT_EQ(plain.angle(kLToe), 0);
+  ASSERT_TRUE(toes.has_toes());
+  steps(toes, 1);
+  steps(plain, 1);
+  // Toes flat: the same sole, its weight shared between the foot and the toe, which the centre
+  // of mass (a little ahead of the ankles) reaches.
+  for (Side side : {kLeft, kRight}) {
+    const FootContact foot = toes.foot_contact(side), toe = toes.toe_contact(side);
+    EXPECT_TRUE(foot.touching);
+    EXPECT_TRUE(toe.touching);
+    EXPECT_GT(toe.force.z, 0);
+    EXPECT_NEAR(foot.force.z + toe.force.z, plain.foot_contact(side).force.z, 1e-9);
+    // The foot body's centre lies behind the whole sole's; others see it there.
+    const Vec3 shift = plain.foot_centre(side) - toes.foot_body(side);
+    EXPECT_NEAR(shift.x, 0.035517656 / 2, 1e-9);
+    EXPECT_NEAR(norm(toes.foot_centre(side) - plain.foot_centre(side)), 0, 1e-12);
+  }
+  // Leaning forward on the ankles puts more of it on the toes.
+  const double flat_share = toes.toe_contact(kLeft).force.z;
+  toes.set_angle(kLAnklePitch, 5 * kRadPerDeg);
+  toes.set_angle(kRAnklePitch, 5 * kRadPerDeg);
+  steps(toes, 1);
+  EXPECT_GT(toes.toe_contact(kLeft).force.z, flat_share);
+  toes.set_angle(kLAnklePitch, 0);
+  toes.set_angle(kRAnklePitch, 0);
+  // Toes bent up: they turn at the commanded speed, stay where the command stops them, leave the
+  // ground, and the foot carries the sole's weight alone.
+  toes.command_speed(kLToe, 1);
+  toes.command_speed(kRToe, 100);  // clamped to the common cap
+  steps(toes, 10);
+  EXPECT_NEAR(toes.angle(kLToe), 0.2, 1e-9);
+  EXPECT_NEAR(toes.angle(kRToe), 70 * kRadPerDeg, 1e-9);  // at its range
+  toes.command_speed(kLToe, 0);
+  steps(toes, 10);
+  EXPECT_NEAR(toes.angle(kLToe), 0.2, 1e-9);
+  EXPECT_FALSE(toes.fallen());
+  for (Side side : {kLeft, kRight}) {
+    EXPECT_FALSE(toes.toe_contact(side).touching);
+    EXPECT_NEAR(toes.foot_contact(side).force.z, plain.foot_contact(side).force.z, 1e-9);
+    // Its centre of pressure stays on the foot body, which ends where the toe begins.
+    EXPECT_LE(toes.foot_contact(side).centre_of_pressure.y, (0.16 - 0.035517656) / 2 + 1e-12);
+  }
+  toes.command_speed(kLToe, -100);
+  steps(toes, 10);
+  EXPECT_NEAR(toes.angle(kLToe), -1 * kRadPerDeg, 1e-9);
+}
+
 }  // namespace
 }  // namespace practice

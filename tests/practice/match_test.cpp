@@ -64,6 +64,51 @@ TEST(PracticeCommands, ReadsEffectorsAndCountsProblems) {
   EXPECT_TRUE(reader.read("(scene rsg/agent/nao/nao.rsg)").scene);
 }
 
+struct SceneCase {
+  const char* message;
+  int type;      // the robot type asked for
+  bool refused;  // a nao_hetero.rsg scene without a robot type of 0 … 4
+};
+
+const SceneCase kSceneCases[] = {
+    {"(scene rsg/agent/nao/nao.rsg)", 0, false},
+    {"(scene rsg/agent/nao/nao_hetero.rsg 0)", 0, false},
+    {"(scene rsg/agent/nao/nao_hetero.rsg 1)", 1, false},
+    {"(scene rsg/agent/nao/nao_hetero.rsg 2)", 2, false},
+    {"(scene rsg/agent/nao/nao_hetero.rsg 3)", 3, false},
+    {"(scene rsg/agent/nao/nao_hetero.rsg 4)", 4, false},
+    {"(scene rsg/agent/nao/nao_hetero.rsg 5)", 0, true},
+    {"(scene rsg/agent/nao/nao_hetero.rsg -1)", 0, true},
+    {"(scene rsg/agent/nao/nao_hetero.rsg 2.5)", 0, true},
+    {"(scene rsg/agent/nao/nao_hetero.rsg two)", 0, true},
+    {"(scene rsg/agent/nao/nao_hetero.rsg (2))", 0, true},
+    {"(scene rsg/agent/nao/nao_hetero.rsg)", 0, true},
+};
+
+TEST(PracticeCommands, ReadsTheRobotTypeOfAScene) {
+  CommandReader reader;
+  for (const SceneCase& c : kSceneCases) {
+    SCOPED_TRACE(c.message);
+    const Commands commands = reader.read(c.message);
+    EXPECT_TRUE(commands.scene);
+    EXPECT_EQ(commands.scene_type, c.type);
+    EXPECT_EQ(!commands.scene_error.empty(), c.refused) << commands.scene_error;
+    EXPECT_EQ(commands.problems, 0);
+  }
+  EXPECT_EQ(reader.read("(scene rsg/agent/nao/nao_hetero.rsg 7)").scene_error,
+            "rsg/agent/nao/nao_hetero.rsg 7: no such robot type (robot types 0 to 4)");
+  // The toe effectors are known to a robot with toes only.
+  const Commands toes = reader.read("(lle7 1.5)(rle7 -2)", true);
+  EXPECT_EQ(toes.problems, 0);
+  EXPECT_TRUE(toes.has_speed[kLToe]);
+  EXPECT_EQ(toes.speed[kLToe], 1.5);
+  EXPECT_EQ(toes.speed[kRToe], -2);
+  const Commands no_toes = reader.read("(lle7 1.5)(rle7 -2)");
+  EXPECT_EQ(no_toes.problems, 2);
+  EXPECT_FALSE(no_toes.has_speed[kLToe]);
+  EXPECT_EQ(reader.read("(lle8 1)", true).problems, 1);
+}
+
 TEST(PracticeFormat, NumbersPrintAsPrintfDoes) {
   std::vector<double> values = {0,     -0.0,  0.004,   -0.004,       0.005,   -0.005,
                                 0.125, 2.675, 9.81,    -9.5,         22.59,   1e14,
@@ -203,6 +248,156 @@ TEST_F(PracticeMatch, PerceptorsComeInTheServersOrderWithVisionEveryThirdCycle) 
   command(body, "(he1 1.0)");
   match.step();
   EXPECT_NE(message(body).find("(HJ (n hj1) (ax 1.15))"), std::string::npos);
+}
+
+TEST_F(PracticeMatch, TypeFoursMessagesReportItsToes) {
+  const int body = match.add_body(4);
+  ASSERT_EQ(match.init(body, 2, "Korvale"), InitResult::kAccepted);
+  // Each toe's HJ right after its ankle roll; its FRP after its foot's while it carries weight
+  // (standing straight, the centre of mass lies over the front of the feet).
+  const std::vector<std::string> expected = {
+      "time",    "GS",      "GYR torso", "ACC torso", "HJ hj1",  "HJ hj2",  "See",
+      "HJ raj1", "HJ raj2", "HJ raj3",   "HJ raj4",   "HJ laj1", "HJ laj2", "HJ laj3",
+      "HJ laj4", "HJ rlj1", "HJ rlj2",   "HJ rlj3",   "HJ rlj4", "HJ rlj5", "FRP rf",
+      "FRP rf1", "HJ rlj6", "HJ rlj7",   "HJ llj1",   "HJ llj2", "HJ llj3", "HJ llj4",
+      "HJ llj5", "FRP lf",  "FRP lf1",   "HJ llj6",   "HJ llj7"};
+  EXPECT_EQ(layout(message(body)), expected);
+  // Commanded, the toes bend and stay where the commands stop them; off the ground (here the left
+  // one, bent 11°, its front 7 mm up) a toe carries nothing, a little bent (2°) it still does.
+  match.apply(body, reader.read("(lle7 1)(rle7 0.2)", true));
+  for (int i = 0; i < 10; ++i) match.step();
+  match.apply(body, reader.read("(lle7 0)(rle7 0)", true));
+  for (int i = 0; i < 11; ++i) match.step();
+  const std::string bent = message(body);
+  EXPECT_NE(bent.find("(HJ (n rlj6) (ax 0.00))(HJ (n rlj7) (ax 2.29))(HJ (n llj1)"),
+            std::string::npos)
+      << bent;
+  EXPECT_NE(bent.find("(HJ (n llj6) (ax 0.00))(HJ (n llj7) (ax 11.46))"), std::string::npos)
+      << bent;
+  std::vector<std::string> lifted;
+  for (const std::string& name : expected) {
+    if (name != "FRP lf1") lifted.push_back(name);
+  }
+  EXPECT_EQ(layout(bent), lifted);
+  // A robot without toes reports none and does not know their effectors.
+  const int plain = join(3, "Korvale");
+  const std::string text = message(plain);
+  EXPECT_EQ(text.find("lj7"), std::string::npos);
+  EXPECT_EQ(text.find("rf1"), std::string::npos);
+  EXPECT_EQ(reader.read("(lle7 1)").problems, 1);
+}
+
+TEST_F(PracticeMatch, EachRobotTypeKeepsItsBodyAndIsSeenWithIt) {
+  const int tall = match.add_body(3);
+  ASSERT_EQ(match.init(tall, 2, "Korvale"), InitResult::kAccepted);
+  const int plain = join(3, "Korvale");
+  EXPECT_EQ(match.players()[tall].robot.type(), 3);
+  EXPECT_EQ(match.players()[plain].robot.type(), 0);
+  // Straight legs: the type-3 body stands its longer legs higher, on feet further apart.
+  const Robot& t = match.players()[tall].robot;
+  const Robot& p = match.players()[plain].robot;
+  EXPECT_NEAR(t.torso().t.z - p.torso().t.z, 0.147868424 + 0.127868424 - 0.22, 1e-9);
+  EXPECT_NEAR(t.foot_body(kLeft).y - t.foot_body(kRight).y, 2 * 0.072954143, 1e-9);
+  EXPECT_NEAR(p.foot_body(kLeft).y - p.foot_body(kRight).y, 0.11, 1e-9);
+  // Type 2's ankles turn faster in pitch, slower in roll.
+  const int quick = match.add_body(2);
+  ASSERT_EQ(match.init(quick, 4, "Korvale"), InitResult::kAccepted);
+  command(quick, "(rle5 20)(lle6 -20)(lle3 20)");
+  match.step();
+  const std::string text = message(quick);
+  EXPECT_NE(text.find("(HJ (n rlj5) (ax 10.09))"), std::string::npos) << text;  // 8.80667 rad/s
+  EXPECT_NE(text.find("(HJ (n llj6) (ax -3.98))"), std::string::npos) << text;  // 3.47234 rad/s
+  EXPECT_NE(text.find("(HJ (n llj3) (ax 7.04))"), std::string::npos) << text;   // 6.14 rad/s
+}
+
+// Registrations in one team under a stock server's limits: at most 7 robots of one type, at most
+// 9 in the two most used types together. Each character a robot: its type, and what its init
+// gets: accepted, refused for its type ('1') or for two types together ('2').
+struct TypeLimitCase {
+  const char* what;
+  const char* types;
+  const char* results;
+};
+
+const TypeLimitCase kTypeLimitCases[] = {
+    {"eight robots of type 0: the eighth is refused", "00000000", "aaaaaaa1"},
+    {"seven of type 0, two of type 1, a third of type 1 refused", "0000000111", "aaaaaaaaa2"},
+    {"seven of type 0 refuse a third type-1 robot, not a type-2 one", "00000001112", "aaaaaaaaa2a"},
+    {"a legal eleven of all five types", "00001112234", "aaaaaaaaaaa"},
+    {"seven of type 4 and two of type 2 take a type 3, not a third type 2", "444444422322",
+     "aaaaaaaaaa22"},
+    {"five and four of two types, then neither of them", "000001111102", "aaaaaaaaa22a"},
+    {"three types of three and two others", "00011122234", "aaaaaaaaaaa"},
+};
+
+TEST(PracticeTypeLimits, RobotsPastAStockServersLimitsAreRefused) {
+  for (const TypeLimitCase& c : kTypeLimitCases) {
+    SCOPED_TRACE(c.what);
+    MatchSettings settings;
+    settings.type_limits = true;
+    Match match(settings);
+    std::string results;
+    for (const char* t = c.types; *t; ++t) {
+      const int body = match.add_body(*t - '0');
+      ASSERT_GE(body, 0);
+      const InitResult result = match.init(body, int(t - c.types) + 1, "Korvale");
+      results += result == InitResult::kAccepted            ? 'a'
+                 : result == InitResult::kTooManyOfType     ? '1'
+                 : result == InitResult::kTooManyOfTwoTypes ? '2'
+                                                            : '?';
+      const Player& player = match.players()[body];
+      EXPECT_EQ(player.team == Team::kNone, result != InitResult::kAccepted);
+    }
+    EXPECT_EQ(results, c.results);
+  }
+}
+
+TEST(PracticeTypeLimits, WithoutTheOptionAnyMixIsAccepted) {
+  for (const char* types : {"00000000000", "0000000111", "44444444444"}) {
+    SCOPED_TRACE(types);
+    Match match{MatchSettings{}};
+    for (const char* t = types; *t; ++t) {
+      EXPECT_EQ(match.init(match.add_body(*t - '0'), 0, "Korvale"), InitResult::kAccepted);
+    }
+  }
+}
+
+TEST(PracticeTypeLimits, ARefusedRobotKeepsItsBodyAndItsMessagesButNoTeam) {
+  MatchSettings settings;
+  settings.type_limits = true;
+  Match match(settings);
+  std::string text;
+  for (int unum = 1; unum <= 7; ++unum) {
+    ASSERT_EQ(match.init(match.add_body(), unum, "Korvale"), InitResult::kAccepted);
+  }
+  // The limits count per team: the other team has its own seven.
+  for (int unum = 1; unum <= 7; ++unum) {
+    ASSERT_EQ(match.init(match.add_body(), unum, "Rivals"), InitResult::kAccepted);
+  }
+  const int refused = match.add_body();
+  ASSERT_EQ(match.init(refused, 8, "Korvale"), InitResult::kTooManyOfType);
+  const Player& player = match.players()[refused];
+  EXPECT_EQ(player.team, Team::kNone);
+  EXPECT_EQ(player.unum, 0);
+  EXPECT_TRUE(player.present);
+  EXPECT_EQ(match.find(Team::kLeft, 8), -1);
+  // Beside the field, where unregistered robots wait, with messages that never name it.
+  EXPECT_NEAR(player.robot.y(), -7.5, 1e-9);
+  for (int cycle = 0; cycle < 4; ++cycle) {
+    match.write_perceptors(refused, text);
+    const std::string game_state = text.substr(0, text.find("(GYR"));
+    EXPECT_EQ(game_state.find("(unum"), std::string::npos) << text;
+    EXPECT_EQ(game_state.find("(team"), std::string::npos) << text;
+    EXPECT_NE(text.find("(HJ (n llj6)"), std::string::npos) << text;
+    match.step();
+  }
+  // Others do not see it; a robot of another type still joins.
+  EXPECT_EQ(match.init(match.add_body(1), 8, "Korvale"), InitResult::kAccepted);
+  EXPECT_EQ(match.find(Team::kLeft, 8), int(match.players().size()) - 1);
+  // A later init is judged afresh: once a type-0 robot has left, it is accepted.
+  EXPECT_EQ(match.init(refused, 9, "Korvale"), InitResult::kTooManyOfType);
+  match.remove_body(match.find(Team::kLeft, 1));
+  EXPECT_EQ(match.init(refused, 9, "Korvale"), InitResult::kAccepted);
 }
 
 TEST_F(PracticeMatch, SpeedsStayInForceUntilTheNextCommand) {

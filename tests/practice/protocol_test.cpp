@@ -12,8 +12,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "practice/server.h"
 
@@ -117,10 +119,11 @@ class PracticeProtocol : public testing::Test {
   const Match& match() const { return server_->match(); }
 
   // Connects and registers; returns the client after it has read the first GS with its number.
-  std::unique_ptr<ScriptedClient> registered(int unum, const std::string& team) {
+  std::unique_ptr<ScriptedClient> registered(int unum, const std::string& team,
+                                             const std::string& scene = "rsg/agent/nao/nao.rsg") {
     auto client = std::make_unique<ScriptedClient>(port());
     EXPECT_TRUE(client->connected());
-    client->send("(scene rsg/agent/nao/nao.rsg)");
+    client->send("(scene " + scene + ")");
     EXPECT_TRUE(client->receive());
     client->send("(init (unum " + std::to_string(unum) + ")(teamname " + team + "))");
     return client;
@@ -267,6 +270,81 @@ TEST_F(PracticeProtocol, AThirdTeamIsRefused) {
   auto third = registered(1, "C");
   EXPECT_TRUE(third->closed_by_server());
   ASSERT_TRUE(contains(left->receive(), "(team left)"));
+}
+
+// The lines of the server's log that contain `part`.
+int log_lines_with(const std::string& log, const std::string& part) {
+  std::istringstream lines(log);
+  int n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    n += line.rfind("practice: ", 0) == 0 && line.find(part) != std::string::npos;
+  }
+  return n;
+}
+
+TEST_F(PracticeProtocol, PastTheTypeLimitsARobotKeepsItsBodyAndMessagesButJoinsNoTeam) {
+  testing::internal::CaptureStderr();
+  ServerOptions options;
+  options.type_limits = true;
+  options.players = 8;  // the refused robot does not count: the clock waits for a ninth
+  start(options);
+  std::vector<std::unique_ptr<ScriptedClient>> clients;
+  for (int unum = 1; unum <= 8; ++unum) clients.push_back(registered(unum, "Korvale"));
+  ScriptedClient& refused = *clients.back();
+  EXPECT_FALSE(refused.receive(300));  // seven registered: the clock stands still
+  clients.push_back(registered(8, "Korvale", "rsg/agent/nao/nao_hetero.rsg 1"));
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    for (size_t i = 0; i < clients.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "client " << i << " cycle " << cycle);
+      const auto message = clients[i]->receive();
+      ASSERT_TRUE(message);
+      const bool named = message->find("(GS (unum") != std::string::npos;
+      EXPECT_EQ(named, cycle == 0 && i != 7) << *message;
+      if (i == 8 && cycle == 0) {
+        EXPECT_TRUE(contains(message, "(GS (unum 8) (team left)"));
+      }
+      if (cycle < 2) clients[i]->send("(he1 1)");
+    }
+  }
+  stop_ = true;
+  for (auto& c : clients) c->send("");
+  stop();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log_lines_with(log,
+                           "init as Korvale number 8 refused: no more robots of type 0 are "
+                           "allowed (at most 7 robots of one type in team Korvale)"),
+            1)
+      << log;
+  EXPECT_EQ(log_lines_with(log, "refused"), 1) << log;
+  const Player& body = match().players()[7];
+  EXPECT_TRUE(body.present);
+  EXPECT_EQ(body.team, Team::kNone);
+  EXPECT_NEAR(body.robot.angle(kHeadYaw), 0.06, 1e-9);  // its commands act: three cycles at 1 rad/s
+  EXPECT_EQ(match().players()[8].robot.type(), 1);
+  EXPECT_EQ(match().players()[8].unum, 8);
+}
+
+TEST_F(PracticeProtocol, AHeteroSceneWithoutARobotTypeIsRefused) {
+  testing::internal::CaptureStderr();
+  start();
+  ScriptedClient bad(port());
+  bad.send("(scene rsg/agent/nao/nao_hetero.rsg 5)");
+  EXPECT_TRUE(bad.closed_by_server());
+  // A robot with toes: its toe effectors are known, its toes reported.
+  auto toes = registered(2, "Korvale", "rsg/agent/nao/nao_hetero.rsg 4");
+  ASSERT_TRUE(contains(toes->receive(), "(HJ (n llj7) (ax 0.00))"));
+  toes->send("(lle7 1)(rle7 -1)");
+  EXPECT_TRUE(contains(toes->receive(), "(HJ (n llj6) (ax 0.00))(HJ (n llj7) (ax 1.15))"));
+  finish({toes.get()});
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log_lines_with(log,
+                           "connection 1: rsg/agent/nao/nao_hetero.rsg 5: no such robot "
+                           "type (robot types 0 to 4); refused"),
+            1)
+      << log;
+  ASSERT_EQ(match().players().size(), 1u);
+  EXPECT_EQ(match().players()[0].robot.type(), 4);
+  EXPECT_EQ(match().players()[0].malformed, 0);
 }
 
 TEST_F(PracticeProtocol, TheRunEndsAfterItsDurationAndClosesEveryConnection) {

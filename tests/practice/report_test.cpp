@@ -44,6 +44,7 @@ TEST(PracticeReport, SummaryAndTraceTellWhatHappenedToEachPlayer) {
   EXPECT_EQ(s["team"], "left");
   EXPECT_EQ(s["name"], "Korvale");
   EXPECT_EQ(s["unum"], 2);
+  EXPECT_EQ(s["type"], 0);
   EXPECT_EQ(s["beams_sent"], 4);
   ASSERT_EQ(s["beams"].size(), 2u);
   EXPECT_EQ(s["beams"][0]["mode"], "BeforeKickOff");
@@ -72,6 +73,16 @@ TEST(PracticeReport, SummaryAndTraceTellWhatHappenedToEachPlayer) {
             "right_Rivals_1_fallen");
   EXPECT_EQ(first, "0.02,BeforeKickOff,0.000,0.000,-0.400,0.000,0.0,0,0.800,-6.500,180.0,0");
   EXPECT_EQ(last, "1.04,Goal_Left,10.600,0.000,-3.000,1.000,0.0,0,,,,");
+}
+
+TEST(PracticeReport, ThePlayersEntriesNameTheirRobotTypes) {
+  Match match{MatchSettings{}};
+  for (int type : {3, 0, 4}) match.init(match.add_body(type), 0, "Korvale");
+  const nlohmann::json summary = nlohmann::json::parse(summary_json(match, {"time", 0.1}));
+  ASSERT_EQ(summary["players"].size(), 3u);
+  EXPECT_EQ(summary["players"][0]["type"], 3);
+  EXPECT_EQ(summary["players"][1]["type"], 0);
+  EXPECT_EQ(summary["players"][2]["type"], 4);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ void ResetProcessWideState() {
 }
 
 // Every member that a cycle changes goes back to its initial value here; the tables that Init
-// fills (name maps, motions, landmarks) stay as they are.
+// fills (name maps, motions) stay as they are, and the landmarks are those of the field told or
+// assumed.
 void NaoBehavior::Restart(int unum, int llc, int side) {
   ResetProcessWideState();
   player_number = unum;
@@ -96,6 +97,7 @@ void NaoBehavior::RestartCycleState() {
 }
 
 void NaoBehavior::RestartWorldModel() {
+  RestartFieldJudgement();
   for (VisionStatus_t& status : vision_status) status.reset();
   window_slot = 0;
   for (int& id : best_id1) id = 0;

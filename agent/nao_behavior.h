@@ -15,6 +15,7 @@
 #include "motion/bh_step.h"
 #include "sexp/predicate.h"
 #include "world/field.h"
+#include "world/field_judgement.h"
 
 class walk;
 class hfsm;
@@ -164,19 +165,29 @@ class NaoBehavior final : public SimBehavior {
   VisionSense_t vision_sense[VO_MAX_SIZE];
 
   // ---- the field and the own side (world/landmarks.cpp) -------------------------------------
-  // The field the player was told of: the landmark table and every position of the rules
-  // follow it.
+  // The field the player was told of (--field): the landmark table and every position of the
+  // rules follow it, and it holds whatever the landmarks show.
   void SetField(const FieldSize& size);
+  // The field the player plays on when told of none, until the landmarks show the other known
+  // field: then it plays on that one.
+  void AssumeField(const FieldSize& size);
   // 1 for a team that plays from the left, -1 from the right: positions in the team's own frame
   // (own goal at negative x, as beams and the formation are given) are field positions times it.
   float OwnSideSign() const { return side_number == 0 ? 1.0f : -1.0f; }
   // A field heading in the team's own frame (0 faces the opponents' goal).
   float OwnFrameHeading(float heading) const;
-  // Once: two landmarks seen further apart or closer than the field allows, by more than 10 %.
+  // This cycle's view, taken while standing, towards the judgement of the field. Once several
+  // views agree on another field: an assumed field gives way to the known one they fit; a told
+  // one holds, with a warning that names the field to give. Said once, in one line.
   void CheckFieldSize();
+  // Plays on `shown` from now on: the landmarks at once, the formation place from the next beam.
+  void TakeShownField(const FieldSize& shown);
+  // Back to the field told or assumed, its judgement not begun (for Restart).
+  void RestartFieldJudgement();
 
   FieldSize field;
-  bool field_warning_given = false;
+  bool field_told = true;  // false: assumed, and the landmarks may change it
+  FieldJudgement field_judgement;
 
   // ---- world model (world/) ------------------------------------------------------------------
   void SetupLandmarks();  // fills landmark_xy

@@ -18,6 +18,7 @@ int llc_player_number = 0;
 int side_number = 0;
 bool gSync = false;
 FieldSize gField;
+bool gFieldGiven = false;
 Tunables gTunables;
 std::string gMotionDir;
 int gRobotType = NaoBehavior::kPlainBody;
@@ -144,6 +145,7 @@ void ReadOptions(int argc, char** argv) {
       if (!ParseFieldSize(checked, gField)) {
         Refuse("--field", checked, "LENGTHxWIDTH[xGOALWIDTH] in metres, such as 30x20x2.1");
       }
+      gFieldGiven = true;
     } else if (ReadCheckedOption(arg, "--params", &checked)) {
       std::string error;
       if (!ReadParamsFile(checked, gTunables, error)) {
@@ -171,7 +173,11 @@ void ReadOptions(int argc, char** argv) {
 int Run() {
   auto agent = std::make_unique<NaoBehavior>(gTunables, gRobotType);
   agent->motion_dir = gMotionDir;
-  agent->SetField(gField);
+  if (gFieldGiven) {
+    agent->SetField(gField);
+  } else {
+    agent->AssumeField(gField);
+  }
   PutMessage(WithSync(agent->Init(player_number, llc_player_number, side_number)));
   std::string message;
   while (gLoop) {

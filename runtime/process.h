@@ -13,6 +13,7 @@ extern int side_number;
 // Set by `--sync`: a server in sync mode steps only once every agent has sent "(syn)".
 extern bool gSync;
 extern FieldSize gField;        // --field, the field the server plays on
+extern bool gFieldGiven;        // --field was given: the field holds whatever the landmarks show
 extern Tunables gTunables;      // --params, the tunable constants
 extern std::string gMotionDir;  // --motions, where the motion folders are read ("" for here)
 extern int gRobotType;          // --type, or NaoBehavior::kPlainBody

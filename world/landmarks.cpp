@@ -1,9 +1,6 @@
 #include "world/landmarks.h"
 
-#include <cmath>
-#include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "agent/nao_behavior.h"
@@ -12,14 +9,31 @@
 namespace {
 
 constexpr int kLandmarkIds[] = {VO_F1L, VO_F2L, VO_F1R, VO_F2R, VO_G1L, VO_G1R, VO_G2L, VO_G2R};
-const char* const kLandmarkNames[] = {"",    "F1L", "F2L", "F1R", "F2R",
-                                      "G1L", "G1R", "G2L", "G2R"};  // by id
-// Pairs closer than this tell too little against the sightings' noise.
-constexpr float kShortestCheckedPair = 1.5f;
-constexpr float kFieldTolerance = 0.10f;
+// Play modes as the game state perceptor codes them: those in which the server takes a beam.
+constexpr int kBeforeKickOff = 1;
+constexpr int kGoalLeft = 6;
+constexpr int kGoalRight = 7;
 
-// A landmark's position on a field of the given size, from the default field's table.
-void PlaceLandmark(const FieldSize& field, int id, float& x, float& y) {
+LandmarkView CurrentView(const NaoBehavior::VisionSense_t* sense) {
+  LandmarkView view;
+  for (const int id : kLandmarkIds) {
+    const NaoBehavior::VisionSense_t& s = sense[id];
+    view[id - VO_F1L] = {s.seen, s.dist, s.phi, s.theta};
+  }
+  return view;
+}
+
+// "neither A nor B", or "none of A, B and C" when the configured field is neither known one.
+std::string KnownFieldsText(const FieldSize& configured) {
+  const std::string standard = FieldSize{}.Text(), current = kCurrentServerField.Text();
+  const std::string told = configured.Text();
+  if (told == standard || told == current) return "neither " + standard + " nor " + current;
+  return "none of " + told + ", " + standard + " and " + current;
+}
+
+}  // namespace
+
+LandmarkPlace PlaceOnField(const FieldSize& field, int id) {
   const struct {
     int id;
     float x, y;
@@ -31,55 +45,37 @@ void PlaceLandmark(const FieldSize& field, int id, float& x, float& y) {
       {VO_G2L, G2L_X_COORD, G2L_Y_COORD, true},  {VO_G2R, G2R_X_COORD, G2R_Y_COORD, true},
   };
   const FieldSize standard;
+  LandmarkPlace place{0, 0, 0};
   for (const auto& entry : kTable) {
     if (entry.id != id) continue;
-    x = entry.x * (field.length / standard.length);
-    y = entry.y *
-        (entry.post ? field.goal_width / standard.goal_width : field.width / standard.width);
+    place.x = entry.x * (field.length / standard.length);
+    place.y = entry.y *
+              (entry.post ? field.goal_width / standard.goal_width : field.width / standard.width);
+    place.z = entry.post ? kGoalPostHeight : 0;
   }
+  return place;
 }
-
-float PairDistance(const FieldSize& field, int a, int b) {
-  float ax = 0, ay = 0, bx = 0, by = 0;
-  PlaceLandmark(field, a, ax, ay);
-  PlaceLandmark(field, b, bx, by);
-  return std::hypot(ax - bx, ay - by);
-}
-
-// The sighting on the ground plane relative to the camera: the horizontal part of the reported
-// distance, so posts (0.8 m high) and flags (at the ground) compare alike.
-void GroundPoint(const NaoBehavior::VisionSense_t& sense, float& x, float& y) {
-  const double ground = sense.dist * std::cos(sense.theta * kPi / 180);
-  const double angle = sense.phi * kPi / 180;
-  x = static_cast<float>(ground * std::cos(angle));
-  y = static_cast<float>(ground * std::sin(angle));
-}
-
-// The field the sightings point to: a known one that fits within the tolerance, else the
-// configured one scaled by what was seen.
-FieldSize IndicatedField(const FieldSize& configured, int a, int b, float seen) {
-  for (const FieldSize& known : {FieldSize{}, kCurrentServerField}) {
-    const float expected = PairDistance(known, a, b);
-    if (std::fabs(seen - expected) <= kFieldTolerance * expected) return known;
-  }
-  const float scale = seen / PairDistance(configured, a, b);
-  const auto tenth = [](float v) { return std::round(v * 10) / 10; };
-  return {tenth(configured.length * scale), tenth(configured.width * scale),
-          tenth(configured.goal_width * scale)};
-}
-
-}  // namespace
 
 void NaoBehavior::SetupLandmarks() {
   landmark_xy[VO_BALL][0] = 0;
   landmark_xy[VO_BALL][1] = 0;
-  for (const int id : kLandmarkIds)
-    PlaceLandmark(field, id, landmark_xy[id][0], landmark_xy[id][1]);
+  for (const int id : kLandmarkIds) {
+    const LandmarkPlace place = PlaceOnField(field, id);
+    landmark_xy[id][0] = place.x;
+    landmark_xy[id][1] = place.y;
+  }
 }
 
 void NaoBehavior::SetField(const FieldSize& size) {
   field = size;
+  field_told = true;
+  field_judgement = FieldJudgement(size);
   SetupLandmarks();
+}
+
+void NaoBehavior::AssumeField(const FieldSize& size) {
+  SetField(size);
+  field_told = false;
 }
 
 float NaoBehavior::OwnFrameHeading(float heading) const {
@@ -87,33 +83,40 @@ float NaoBehavior::OwnFrameHeading(float heading) const {
 }
 
 void NaoBehavior::CheckFieldSize() {
-  // A lying camera does not look along the ground.
-  if (field_warning_given || fallen) return;
-  for (size_t i = 0; i < std::size(kLandmarkIds); ++i) {
-    const int a = kLandmarkIds[i];
-    if (!vision_sense[a].seen) continue;
-    for (size_t j = i + 1; j < std::size(kLandmarkIds); ++j) {
-      const int b = kLandmarkIds[j];
-      if (!vision_sense[b].seen) continue;
-      const float expected =
-          std::hypot(landmark_xy[a][0] - landmark_xy[b][0], landmark_xy[a][1] - landmark_xy[b][1]);
-      if (expected < kShortestCheckedPair) continue;
-      float ax, ay, bx, by;
-      GroundPoint(vision_sense[a], ax, ay);
-      GroundPoint(vision_sense[b], bx, by);
-      const float seen = std::hypot(ax - bx, ay - by);
-      if (!std::isfinite(seen) || std::fabs(seen - expected) <= kFieldTolerance * expected)
-        continue;
-      field_warning_given = true;
-      const std::string indicated = IndicatedField(field, a, b, seen).Text();
-      char line[256];
-      std::snprintf(line, sizeof line,
-                    "vandrel: %s and %s are %.1f m apart, not %.1f m as on the %s field: the "
-                    "server's field looks like %s; start the player with --field=%s\n",
-                    kLandmarkNames[a], kLandmarkNames[b], seen, expected, field.Text().c_str(),
-                    indicated.c_str(), indicated.c_str());
-      std::cerr << line;
-      return;
-    }
+  if (fallen || field_judgement.decided()) return;
+  const FieldReading verdict = field_judgement.Add(cycle, CurrentView(vision_sense));
+  if (verdict.fit != FieldReading::kKnown && verdict.fit != FieldReading::kUnknown) return;
+  const std::string shown = verdict.field.Text();
+  std::string line = "vandrel: the landmarks fit ";
+  if (verdict.fit == FieldReading::kUnknown) {
+    line += KnownFieldsText(field) + ": the server's field looks like " + shown +
+            "; start the player with --field=" + shown;
+  } else if (field_told) {
+    line +=
+        "the " + shown + " field, not " + field.Text() + ": start the player with --field=" + shown;
+  } else {
+    line += "the " + shown + " field, not " + field.Text() + ": playing on " + shown;
+    TakeShownField(verdict.field);
   }
+  std::cerr << line + "\n";
+}
+
+void NaoBehavior::TakeShownField(const FieldSize& shown) {
+  field = shown;
+  SetupLandmarks();
+  // The formation place is computed at each beam: the next one goes to the new field's. Before
+  // the kick-off that is this cycle's (the behaviour beams there when mCounter is 0); after a
+  // goal the behaviour beams every cycle anyway; in play it waits for the next goal or half.
+  beam_done = false;
+  if (play_mode == kBeforeKickOff) mCounter = 0;
+  // Sightings from before a beam would place the robot where it no longer stands.
+  if (play_mode == kBeforeKickOff || play_mode == kGoalLeft || play_mode == kGoalRight) {
+    for (VisionStatus_t& status : vision_status) status.reset();
+  }
+}
+
+void NaoBehavior::RestartFieldJudgement() {
+  field = field_judgement.configured();
+  field_judgement = FieldJudgement(field);
+  SetupLandmarks();
 }

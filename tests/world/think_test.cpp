@@ -108,22 +108,22 @@ const FieldCheckCase kFieldChecks[] = {
      {},
      {30, 20, 2.1f},
      {VO_F1R, VO_F2R, VO_G1R},
-     "vandrel: F1R and F2R are 20.0 m apart, not 14.0 m as on the 21x14x2 field: the server's "
-     "field looks like 30x20x2.1; start the player with --field=30x20x2.1\n"},
+     "vandrel: the landmarks fit the 30x20x2.1 field, not 21x14x2: start the player with "
+     "--field=30x20x2.1\n"},
     {"the old field with the current one configured",
      {30, 20, 2.1f},
      {},
      {VO_F1R, VO_G1R},
-     "vandrel: F1R and G1R are 6.0 m apart, not 8.9 m as on the 30x20x2.1 field: the server's "
-     "field looks like 21x14x2; start the player with --field=21x14x2\n"},
+     "vandrel: the landmarks fit the 21x14x2 field, not 30x20x2.1: start the player with "
+     "--field=21x14x2\n"},
     {"an unknown field: the configured one scaled",
      {},
      {24, 16, 2},
      {VO_F1R, VO_F2R},
-     "vandrel: F1R and F2R are 16.0 m apart, not 14.0 m as on the 21x14x2 field: the server's "
-     "field looks like 24x16x2.3; start the player with --field=24x16x2.3\n"},
+     "vandrel: the landmarks fit neither 21x14x2 nor 30x20x2.1: the server's field looks like "
+     "24x16x2; start the player with --field=24x16x2\n"},
     {"the right field", {30, 20, 2.1f}, {30, 20, 2.1f}, {VO_F1R, VO_F2R, VO_G1R, VO_G2R}, ""},
-    {"within 10 %: a goal 2.1 m wide on the default field",
+    {"a short pair tells nothing: a goal 2.1 m wide on the default field",
      {},
      {21, 14, 2.1f},
      {VO_G1R, VO_G2R},
@@ -150,9 +150,9 @@ TEST(FieldCheck, TellsOnceWhichFieldTheLandmarksIndicate) {
       see += object;
     }
     see += ")";
+    // Several views make a verdict; the views after it are not read.
     testing::internal::CaptureStderr();
-    agent->Think("(time (now 1.00))" + see);
-    agent->Think("(time (now 1.02))" + see);
+    for (int view = 0; view < 20; ++view) agent->Think("(time (now 1.00))" + see);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
   }
 }

@@ -85,7 +85,17 @@ bool hfsm::transition_from_kick_off_to_play_on_1_test() {
   return mode != kNoPlayModeYet;
 }
 
+// A robot knocked over before the kick-off (a real server in real time lags while players
+// join, and a robot in motion then topples) is beamed again: the beam sets it upright.
 void hfsm::what_to_do_in_state_beforekick_off() {
+  if (agent->fallen) {
+    agent->fallen = agent->fallen_on_back = agent->fallen_on_front = false;
+    nb_parse_inc = 0;
+    agent->mCounter = 0;
+    agent->phase = 1;
+    agent->beam_done = false;
+    agent->ClearAllEffector(agent->output_stream);
+  }
   if (agent->mCounter == 0) agent->InitialBeamPosition(agent->output_stream);
   if (agent->mCounter > kSettleCycles) {
     agent->mCounter = 0;

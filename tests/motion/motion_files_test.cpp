@@ -33,6 +33,7 @@ const char* const kShippedFiles[] = {
     "dataCustomAcc/stand2_to_shoot_02_and_stand2.dat",
     "dataCustomAcc/stand2_to_shoot_03_and_stand2.dat",
     "dataCustomAcc/stand2_to_shoot_04_and_stand2.dat",
+    "types/1/data2/backLyingCrossToFrontLyingCross.dat",
 };
 
 struct Range {

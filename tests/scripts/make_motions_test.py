@@ -77,6 +77,20 @@ class Defaults(Case):
                 self.assertEqual(written(self.out), expected)
 
 
+    def test_each_robot_types_own_motion_is_its_params_file_made(self):
+        # types/N/ holds files made from a params file of params/; the README names it.
+        made = {"types/1/data2/backLyingCrossToFrontLyingCross.dat":
+                "params/getup-back-long-legs.json"}
+        for name, params in made.items():
+            with self.subTest(name):
+                result = run("--out=" + self.out, "--params=" + os.path.join(ROOT, params))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                relative = name.split("/", 2)[2]
+                with open(os.path.join(self.out, relative), "rb") as f, \
+                        open(os.path.join(ROOT, name), "rb") as g:
+                    self.assertEqual(f.read(), g.read())
+
+
 class BadParams(Case):
     def test_refused_with_one_line_naming_file_and_key(self):
         # (what, file content or None for a file that is not there, key named or None)

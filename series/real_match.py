@@ -103,18 +103,26 @@ class GroundTruth:
             return
         key = (robot["team"], int(robot.get("unum", 0)))
         player = self.players.setdefault(key, {"team": key[0], "unum": key[1], "falls": 0,
-                                               "getups": 0, "distance": 0.0, "fallen": False})
+                                               "getups": 0, "distance": 0.0, "fallen": False,
+                                               "fallen_since": None, "longest_lying": 0.0})
         tilt = float(robot.get("tilt", 0.0))
         x, y = robot.get("pos", [0.0, 0.0, 0.0])[:2]
         # Robots come onto the field however they land: before the kick-off the state is
         # followed, not counted.
         was_standing = not player["fallen"]
+        now = float(self.frame.get("time", 0.0))
         if was_standing and tilt > FALLEN_TILT_DEG:
             player["fallen"] = True
             player["falls"] += self.kicked_off
+            player["fallen_since"] = now
         elif not was_standing and tilt < STANDING_TILT_DEG:
             player["fallen"] = False
             player["getups"] += self.kicked_off
+        # Game seconds down in one go; before the kick-off the clock stands at 0, so lying then
+        # counts from the kick-off.
+        if player["fallen"] and self.kicked_off:
+            player["longest_lying"] = max(player["longest_lying"],
+                                          now - (player["fallen_since"] or 0.0))
         # Walked: standing before and after; falling and getting up move the torso too.
         last = self.last_position.get(key)
         if walking_counts and last is not None and was_standing and not player["fallen"]:
@@ -129,7 +137,10 @@ class GroundTruth:
         for player in sorted(self.players.values(), key=lambda p: (p["team"], p["unum"])):
             side = player["team"]
             name = teams[0] if side == "left" else teams[1] if side == "right" else ""
-            players.append(dict(player, name=name, distance=round(player["distance"], 3)))
+            entry = dict(player, name=name, distance=round(player["distance"], 3),
+                         longest_lying=round(player["longest_lying"], 2))
+            del entry["fallen_since"]
+            players.append(entry)
         return {
             "server": "rcssserver3d",
             "score": {"left": score[0], "right": score[1]},

@@ -42,7 +42,7 @@ missing_packages() {
 }
 
 # What building the player, its tests, benchmarks and the practice server takes.
-BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsexp-dev)
+BUILD_PACKAGES=(g++ cmake make ninja-build libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsexp-dev)
 # The sanitizer build and the fuzz targets are built with clang and its runtime libraries.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
 # A series of matches: GNU parallel runs them, SciPy and Matplotlib give the statistics and the

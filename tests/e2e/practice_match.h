@@ -1,6 +1,7 @@
-// A whole practice match: the practice server on port 3100 (where the player always connects)
-// with a scenario, and real vandrel processes started from the run directory, as a user would
-// start them. The expectations read the server's JSON summary and its per-cycle trace.
+// A whole practice match: the practice server on a free port of its own, so that matches run side
+// by side and beside anything else on the machine, with a scenario, and real vandrel processes
+// started from the run directory with --port, as a user would start them. The expectations read
+// the server's JSON summary and its per-cycle trace.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -133,11 +135,19 @@ struct MatchSetup {
   // A second team, started once the first has registered, so that it plays on the right.
   std::vector<int> right_numbers = {};
   std::string field = "";  // "LxWxG" for the server and every player, when not the default
+  // False: the players are started without --field, the server still with it.
+  bool players_told_field = true;
   std::string first_kickoff = "left";  // the side that kicks off the half
   bool noise = true;                   // the server's vision and beam noise, as on a real server
   unsigned seed = 1;
   // When set, the server is killed this many wall seconds after every player has registered.
   double kill_server_after = 0;
+  // The robot type of each player of `numbers`, in order (none: the plain body), and whether the
+  // server keeps a stock server's robot-type limits.
+  std::vector<int> types = {};
+  bool type_limits = false;
+  // The players the server waits for before its clock starts, when not all of them register.
+  int registering = -1;
 };
 
 struct PlayerRun {
@@ -155,6 +165,7 @@ struct MatchOutcome {
   nlohmann::json summary;  // null when the server was killed
   Trace trace;
   std::vector<PlayerRun> players;
+  int port = 0;  // the server's, which the players were told
 
   // The summary entry of a robot of a team.
   const nlohmann::json& Player(int unum, const std::string& side = "left") const {
@@ -167,22 +178,15 @@ struct MatchOutcome {
   }
 };
 
-// A listening socket on port 3100, from the kernel's tables, whoever holds it.
-inline bool PortTaken() {
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::istringstream lines(ReadFile(table));
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-      std::istringstream fields(line);
-      std::string slot, local, remote, state;
-      fields >> slot >> local >> remote >> state;
-      if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == ":0C1C") {
-        return true;
-      }
-    }
-  }
-  return false;
+// The port of the server's "practice: listening on 127.0.0.1:N" line, once the line is whole;
+// 0 before.
+inline int ListeningPort(const std::string& log) {
+  const std::string announce = "practice: listening on 127.0.0.1:";
+  const size_t at = log.find(announce);
+  if (at == std::string::npos) return 0;
+  const size_t end = log.find('\n', at);
+  if (end == std::string::npos) return 0;
+  return std::atoi(log.substr(at + announce.size(), end - at - announce.size()).c_str());
 }
 
 inline size_t Count(const std::string& text, const std::string& part) {
@@ -198,10 +202,6 @@ inline std::string ScenarioPath(const std::string& name) {
 // Plays the match; failures to start are reported as test failures, the outcome holds what came.
 inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   MatchOutcome outcome;
-  // Another test run on this machine may hold the port for a while.
-  for (int i = 0; i < 600 && PortTaken(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
   std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
   std::replace(name.begin(), name.end(), '/', '_');
   const std::string base = testing::TempDir() + "e2e_" + std::to_string(::getpid()) + "_" + name;
@@ -211,9 +211,13 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   // The server's diagnostics go to a file, read while it runs for the line that it listens.
   std::vector<std::string> server_args = {"-c", "log=$1; shift; exec \"$@\" 2>\"$log\"", "sh",
                                           log_path, VANDREL_PRACTICE_BINARY};
+  server_args.push_back("--port=0");
   server_args.push_back("--scenario=" + ScenarioPath(setup.scenario));
-  server_args.push_back("--players=" +
-                        std::to_string(setup.numbers.size() + setup.right_numbers.size()));
+  const size_t registering = setup.registering >= 0
+                                 ? static_cast<size_t>(setup.registering)
+                                 : setup.numbers.size() + setup.right_numbers.size();
+  server_args.push_back("--players=" + std::to_string(registering));
+  if (setup.type_limits) server_args.push_back("--type-limits");
   if (!setup.field.empty()) server_args.push_back("--field=" + setup.field);
   server_args.push_back("--first-kickoff=" + setup.first_kickoff);
   server_args.push_back("--trace=" + trace_path);
@@ -221,7 +225,7 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   server_args.push_back("--seed=" + std::to_string(setup.seed));
   ChildProcess server("/bin/sh", server_args);
   const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
-  while (ReadFile(log_path).find("practice: listening on 127.0.0.1:3100") == std::string::npos) {
+  while ((outcome.port = ListeningPort(ReadFile(log_path))) == 0) {
     if (Clock::now() > give_up) {
       ADD_FAILURE() << "the practice server did not start: " << ReadFile(log_path);
       return outcome;
@@ -233,8 +237,12 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   std::vector<std::pair<std::string, int>> roster;
   const auto start_team = [&](const std::string& team, const std::vector<int>& numbers) {
     for (const int number : numbers) {
-      std::vector<std::string> args = {"--num=" + std::to_string(number), "--team=" + team};
-      if (!setup.field.empty()) args.push_back("--field=" + setup.field);
+      std::vector<std::string> args = {"--port=" + std::to_string(outcome.port),
+                                       "--num=" + std::to_string(number), "--team=" + team};
+      if (!setup.field.empty() && setup.players_told_field)
+        args.push_back("--field=" + setup.field);
+      if (team == kLeftTeam && roster.size() < setup.types.size())
+        args.push_back("--type=" + std::to_string(setup.types[roster.size()]));
       players.push_back(std::make_unique<ChildProcess>(VANDREL_BINARY, args, VANDREL_RUN_DIR));
       roster.emplace_back(team, number);
     }

@@ -42,7 +42,8 @@ TEST(Team, EveryPlayerEndsByItselfWhenTheServerGoesAwayMidMatch) {
   ASSERT_EQ(match.players.size(), kTeam.size());
   ExpectPlayersEndedByThemselves(match, 1.0);
   for (const PlayerRun& run : match.players) {
-    EXPECT_NE(run.out.find("closed connection to 127.0.0.1:3100"), std::string::npos)
+    EXPECT_NE(run.out.find("closed connection to 127.0.0.1:" + std::to_string(match.port)),
+              std::string::npos)
         << "player " << run.number << ":\n"
         << run.out << run.err;
   }

@@ -33,18 +33,20 @@ def truth_of(frames):
 class GroundTruthTest(unittest.TestCase):
     def test_falls_and_getups_from_the_tilt(self):
         cases = [
-            # tilts of one robot after the kick-off, falls, get-ups
-            ([0, 10, 70, 89, 50, 20, 2], 1, 1),   # fell, got up
-            ([0, 59, 45, 59, 0], 0, 0),           # wobbled, never past 60 degrees
-            ([0, 61, 35, 61, 29, 61], 2, 1),      # a get-up needs under 30: one, then down again
-            ([80, 90, 85], 1, 0),                 # lying from the kick-off on: one fall
+            # tilts of one robot a second apart after the kick-off, falls, get-ups, the longest
+            # time lying in one go
+            ([0, 10, 70, 89, 50, 20, 2], 1, 1, 2.0),   # fell, got up
+            ([0, 59, 45, 59, 0], 0, 0, 0.0),           # wobbled, never past 60 degrees
+            ([0, 61, 35, 61, 29, 61], 2, 1, 2.0),      # a get-up needs under 30: one, then down
+            ([80, 90, 85], 1, 0, 2.0),                 # lying from the kick-off on: one fall
         ]
-        for tilts, falls, getups in cases:
+        for tilts, falls, getups, lying in cases:
             with self.subTest(tilts=tilts):
                 frames = [frame(0.0, "KickOff_Left", robots=[("left", 2, 0.0, 0.0)])]
                 frames += [frame(1.0 + i, robots=[("left", 2, 0.0, t)]) for i, t in enumerate(tilts)]
                 player = truth_of(frames)["players"][0]
-                self.assertEqual((player["falls"], player["getups"]), (falls, getups))
+                self.assertEqual((player["falls"], player["getups"], player["longest_lying"]),
+                                 (falls, getups, lying))
 
     def test_nothing_is_counted_before_the_kick_off(self):
         frames = [frame(0.0, "BeforeKickOff", robots=[("right", 1, 0.0, t)]) for t in (0, 85, 0, 80)]

@@ -160,6 +160,11 @@ TUNABLES = (
     ("back_tip_pace", 10, 4, 25, False, "back: pace of folding the legs and reaching forward"),
     ("back_tip_hold", 8, 0, 25, True, "back: hold over the legs, which lets it tip forward"),
     ("back_lie_pace", 25, 8, 30, False, "back: pace into lying face down"),
+    ("back_kip", 0, 0, 1, True,
+     "back: 1 swings the legs up and down (back_kip_motion) instead of sitting up"),
+    ("back_kip_tuck", 1, 0, 1, True, "back, kip: 1 tucks the raised legs before they come down"),
+    ("back_kip_push", 0, 0, 1, True,
+     "back, kip: 1 pushes the arms behind as the legs come down, 0 reaches them forward"),
     ("kick_lean", 14, 6, 22, False, "kick: hip and ankle roll over the support foot"),
     ("kick_wind_hip", -5, -20, 10, False,
      "kick: hip pitch of the wind-up in 01/02 (03/04 wind 15 further back)"),
@@ -264,6 +269,31 @@ def back_to_front(p):
     m.to(body(ARMS_FORWARD, tip_leg), p["back_tip_pace"])  # tip forward onto the hands
     m.hold(p["back_tip_hold"])
     m.to(LYING_CROSS, p["back_lie_pace"])  # face down, the legs straight and the arms spread
+    return m
+
+
+def back_kip_motion(p):
+    """On the back, for long legs (robot type 3, which sits up only 20 to 25 degrees with
+    back_to_front and rolls back when the legs fold): the arms go overhead into the ground and
+    the straight legs swing up to the hip's stop, optionally tucked; the legs then come down at
+    full speed, which jerks the torso up, while the arms swing forward (or push behind), and at
+    once fold out as in back_to_front with the arms reaching forward, so that it tips over them
+    onto its hands and lies down face down. Found by trying shapes on the real server with
+    type 3: lifting and tucking the legs alone sat it up to a tilt of about 30 and it fell back;
+    bringing them down hard before folding threw it forward over them."""
+    tip_leg = (p["back_tip_yaw_pitch"], p["back_tip_roll"], p["back_tip_hip"], p["back_tip_knee"],
+               p["back_tip_ankle"], 0)
+    overhead = (-120, 10, 0, 0)
+    m = Motion(LYING_CROSS)
+    m.to(body(overhead, (0, 0, -100, 0, 0, 0)), MAX_JUMP)  # legs up
+    m.hold(2)
+    if p["back_kip_tuck"]:
+        m.to(body(overhead, (0, 0, -100, 130, -75, 0)), MAX_JUMP)
+    arms = ARMS_PUSHING_BEHIND if p["back_kip_push"] else ARMS_FORWARD
+    m.to(body(arms, (0, 0, -30, 0, 0, 0)), MAX_JUMP)  # legs down hard: the torso comes up
+    m.to(body(ARMS_FORWARD, tip_leg), MAX_JUMP)  # over the folded legs
+    m.hold(p["back_tip_hold"])
+    m.to(LYING_CROSS, p["back_lie_pace"])
     return m
 
 
@@ -377,7 +407,8 @@ def motions(p):
     """Every file the script makes: (path below the output folder, steps)."""
     files = [("data2/beam.dat", STAND2), ("data2/stand2.dat", STAND2),
              ("data2/lying_cross.dat", LYING_CROSS),
-             ("data2/backLyingCrossToFrontLyingCross.dat", back_to_front(p)),
+             ("data2/backLyingCrossToFrontLyingCross.dat",
+              back_kip_motion(p) if p["back_kip"] else back_to_front(p)),
              ("data2/frontLyingCross_to_standup.dat", stand_up_from_front(p)),
              ("data2/fallLeftSide.dat", fall_left_side())]
     for folder, quick in (("dataCustom", False), ("dataCustomAcc", True)):

@@ -34,6 +34,7 @@ const char* const kShippedFiles[] = {
     "dataCustomAcc/stand2_to_shoot_03_and_stand2.dat",
     "dataCustomAcc/stand2_to_shoot_04_and_stand2.dat",
     "types/1/data2/backLyingCrossToFrontLyingCross.dat",
+    "types/3/data2/backLyingCrossToFrontLyingCross.dat",
 };
 
 struct Range {

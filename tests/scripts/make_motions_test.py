@@ -80,7 +80,9 @@ class Defaults(Case):
     def test_each_robot_types_own_motion_is_its_params_file_made(self):
         # types/N/ holds files made from a params file of params/; the README names it.
         made = {"types/1/data2/backLyingCrossToFrontLyingCross.dat":
-                "params/getup-back-long-legs.json"}
+                "params/getup-back-long-legs.json",
+                "types/3/data2/backLyingCrossToFrontLyingCross.dat":
+                "params/getup-back-kip.json"}
         for name, params in made.items():
             with self.subTest(name):
                 result = run("--out=" + self.out, "--params=" + os.path.join(ROOT, params))
@@ -137,6 +139,8 @@ class ChangedValue(Case):
             ({"front_frog_roll": 25, "front_rise_hold": 7}, [FRONT]),
             ({"back_tip_hold": 12}, [BACK]),
             ({"back_tip_knee": 120.5}, [BACK]),
+            ({"back_kip": 1}, [BACK]),
+            ({"back_kip_tuck": 0, "back_kip_push": 1}, []),  # only read by the kip
             ({"kick_strike_hip": -60}, SHOTS),
             ({"kick_settle": 6}, SHOTS),
             ({"front_frog_hold": 3.0}, []),  # an integral float is the integer

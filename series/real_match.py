@@ -217,6 +217,10 @@ def listeners(ports: Iterable[int]) -> Dict[int, Set[Optional[int]]]:
 class Match:
     def __init__(self, options: argparse.Namespace) -> None:
         self.options = options
+        # The monitor's lines as read, for scripts/real-falls and other readings of a match;
+        # written line by line, so that a match killed midway keeps what it played.
+        self.record = (open(options.record, "w", buffering=1)
+                       if getattr(options, "record", None) else None)
         self.work = tempfile.mkdtemp(prefix="vandrel-real-match.")
         self.agent_port = self.monitor_port = 0
         self.processes: List[subprocess.Popen] = []
@@ -302,6 +306,8 @@ class Match:
         self.last_line = now
         frame = json.loads(line)
         self.truth.feed(frame)
+        if self.record:
+            self.record.write(line if line.endswith("\n") else line + "\n")
         return frame
 
     def start_player(self, entrant: str, number: int) -> subprocess.Popen:
@@ -411,6 +417,7 @@ def main(argv: List[str]) -> int:
     parser.add_argument("--wall-limit", type=float, default=3600.0)
     parser.add_argument("--real-time", action="store_true",
                         help="a server in real time, players without --sync")
+    parser.add_argument("--record", help="a file for the monitor's lines (ground truth)")
     parser.add_argument("match", type=int)
     parser.add_argument("seed", type=int)
     parser.add_argument("left")

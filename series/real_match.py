@@ -46,6 +46,9 @@ from team_types import TEAM_TYPES  # noqa: E402
 # A torso tilted further than this from upright has fallen; it stands again below the second.
 FALLEN_TILT_DEG = 60.0
 STANDING_TILT_DEG = 30.0
+# ... and this high: sitting up on the way from the back to the front is upright but low (about
+# 0.15 m), and would count that roll as a get-up and a fall.
+STANDING_HEIGHT = 0.26
 MONITOR_EVERY = 5  # frames per monitor line
 FRAME_SECONDS = 0.04  # the server sends a monitor frame every other 20 ms cycle
 # The robots beam in BeforeKickOff; the kick-off comes once they have had this long.
@@ -115,7 +118,8 @@ class GroundTruth:
             player["fallen"] = True
             player["falls"] += self.kicked_off
             player["fallen_since"] = now
-        elif not was_standing and tilt < STANDING_TILT_DEG:
+        elif (not was_standing and tilt < STANDING_TILT_DEG
+              and robot.get("pos", [0.0, 0.0, 0.0])[2] >= STANDING_HEIGHT):
             player["fallen"] = False
             player["getups"] += self.kicked_off
         # Game seconds down in one go; before the kick-off the clock stands at 0, so lying then

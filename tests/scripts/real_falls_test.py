@@ -54,6 +54,13 @@ class Situations(unittest.TestCase):
                 + [[robot("left", 1, 0.0, tilt=70)]])
         falls, _ = self.tally_of(rows)
         self.assertEqual(falls["after a get-up"], 1)
+        # Sitting up on the way from the back to the front is upright but low: no get-up, and
+        # the roll onto the front is no second fall.
+        sitting = dict(robot("left", 1, 0.0, tilt=10), pos=[0.0, 0.0, 0.15])
+        rows = ([[robot("left", 1, 0.0, tilt=90)]] * 3 + [[sitting]] * 10
+                + [[robot("left", 1, 0.0, tilt=90)]])
+        falls, _ = self.tally_of(rows)
+        self.assertEqual(sum(falls.values()), 1)
         falls, _ = self.tally_of([[robot("left", 1, 0.0)]] * 3 + [[robot("left", 1, 0.0, tilt=70)]],
                                  ball=(0.2, 0.0))
         self.assertEqual(falls["at the ball"], 1)

@@ -40,6 +40,13 @@ class GroundTruthTest(unittest.TestCase):
             ([0, 61, 35, 61, 29, 61], 2, 1, 2.0),      # a get-up needs under 30: one, then down
             ([80, 90, 85], 1, 0, 2.0),                 # lying from the kick-off on: one fall
         ]
+        # Sitting up on the way from the back to the front: upright, but too low to stand.
+        frames = [frame(0.0, "KickOff_Left", robots=[("left", 2, 0.0, 0.0)])]
+        for i, (tilt, z) in enumerate([(0, 0.3), (90, 0.1), (10, 0.15), (90, 0.1), (5, 0.3)]):
+            frames.append(frame(1.0 + i, robots=[("left", 2, 0.0, tilt)]))
+            frames[-1]["robots"][0]["pos"][2] = z
+        player = truth_of(frames)["players"][0]
+        self.assertEqual((player["falls"], player["getups"], player["longest_lying"]), (1, 1, 2.0))
         for tilts, falls, getups, lying in cases:
             with self.subTest(tilts=tilts):
                 frames = [frame(0.0, "KickOff_Left", robots=[("left", 2, 0.0, 0.0)])]

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "agent/nao_behavior.h"
+#include "agent/play_modes.h"
 
 namespace {
 struct PlayModeText {
@@ -13,8 +14,10 @@ struct PlayModeText {
 constexpr int kRegistrationMessages = 50;
 
 constexpr PlayModeText kPlayModes[] = {
-    {"BeforeKickOff", 1}, {"KickOff_Left", 2}, {"KickOff_Right", 3}, {"KickIn_Left", 4},
-    {"KickIn_Right", 4},  {"PlayOn", 5},       {"Goal_Left", 6},     {"Goal_Right", 7}};
+    {"BeforeKickOff", kBeforeKickOff}, {"KickOff_Left", kKickOffLeft},
+    {"KickOff_Right", kKickOffRight},  {"KickIn_Left", kKickIn},
+    {"KickIn_Right", kKickIn},         {"PlayOn", kPlayOn},
+    {"Goal_Left", kGoalLeft},          {"Goal_Right", kGoalRight}};
 }  // namespace
 
 void NaoBehavior::ParseGameStateInfo(const sexp::Predicate& predicate) {

@@ -1,16 +1,9 @@
 #include "behaviour/hfsm.h"
 
 #include "agent/nao_behavior.h"
+#include "agent/play_modes.h"
 
 namespace {
-// Play modes (as parsed from the game state).
-constexpr int kNoPlayModeYet = 0;
-constexpr int kBeforeKickOff = 1;
-constexpr int kKickOffLeft = 2;
-constexpr int kKickOffRight = 3;
-constexpr int kGoalLeft = 6;
-constexpr int kGoalRight = 7;
-
 constexpr int kSettleCycles = 50;  // the application that sees one more settles the player
 
 bool is_goal(int play_mode) {

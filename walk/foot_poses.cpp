@@ -98,9 +98,8 @@ void walk::writeStand3File() {
 
   // Players started together from one directory all write this file while others read it:
   // write a private copy and rename it into place, so a reader never sees a partial file.
-  const char* const path = stand_file;
   char temporary[128];
-  std::snprintf(temporary, sizeof temporary, "%s.%ld", path, static_cast<long>(getpid()));
+  std::snprintf(temporary, sizeof temporary, "%s.%ld", stand_file, static_cast<long>(getpid()));
   FILE* file = std::fopen(temporary, "w+");
   if (!file) {
     std::printf("error, cannot open file...\n");
@@ -122,7 +121,7 @@ void walk::writeStand3File() {
   for (double v : right_arm) std::fprintf(file, "%4.2f ", v);
   std::fprintf(file, "\n");
   const bool written = std::fclose(file) == 0;
-  if (!written || std::rename(temporary, path) != 0) {
+  if (!written || std::rename(temporary, stand_file) != 0) {
     std::printf("error, cannot write file...\n");
     std::remove(temporary);
   }

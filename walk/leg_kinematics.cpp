@@ -31,16 +31,15 @@ Vector_<double> hip(bool left, const leg_geometry& leg) {
   return Vector_<double>(0, left ? leg.hip_offset_y : -leg.hip_offset_y, -leg.hip_offset_z);
 }
 
-// Thigh and tibia in their link frames, and the ankle-to-sole offset.
-struct Links {
-  Vector_<double> a4, a5, vtrans_Foot;
-  explicit Links(const leg_geometry& leg)
-      : a4(-leg.thigh, 0, 0), a5(-leg.tibia, 0, 0), vtrans_Foot(0, 0, -leg.foot_height) {}
-};
+// The ankle-to-sole offset.
+Vector_<double> vtrans_Foot(const leg_geometry& leg) {
+  return Vector_<double>(0, 0, -leg.foot_height);
+}
 
 int direct_model(bool left, const double* theta, Vector_<double>& p, Matrix_<double>& R,
                  const leg_geometry& leg) {
-  const Links links(leg);
+  // Thigh and tibia in their link frames.
+  const Vector_<double> a4(-leg.thigh, 0, 0), a5(-leg.tibia, 0, 0);
   const double q0 = theta[0] - kPi / 2;
   const double q1 = left ? theta[1] + kPi / 4 : theta[1] - kPi / 4;
   const double c0 = std::cos(q0), s0 = std::sin(q0);
@@ -63,7 +62,7 @@ int direct_model(bool left, const double* theta, Vector_<double>& p, Matrix_<dou
   const Matrix_<double> A4 = A3 * T4;
   const Matrix_<double> A6 = A4 * T5 * T6;
   R = A6 * RF;
-  p = hip(left, leg) + R * links.vtrans_Foot + A4 * links.a5 + A3 * links.a4;
+  p = hip(left, leg) + R * vtrans_Foot(leg) + A4 * a5 + A3 * a4;
   return 1;
 }
 
@@ -73,7 +72,7 @@ int inverse_model(bool left, const Vector_<double>& p, const Matrix_<double>& R,
   const double thigh = leg.thigh, tibia = leg.tibia;
 
   // Hip joint to ankle joint, in the foot frame.
-  const Vector_<double> v = transpose(R) * (p - hip(left, leg)) - Links(leg).vtrans_Foot;
+  const Vector_<double> v = transpose(R) * (p - hip(left, leg)) - vtrans_Foot(leg);
   const double c3 = (v * v - tibia * tibia - thigh * thigh) / (2 * thigh * tibia);
   if (std::fabs(c3) > 1) return -3;
   theta[3] = std::acos(c3);

@@ -4,16 +4,12 @@
 #include <string>
 
 #include "agent/nao_behavior.h"
+#include "agent/play_modes.h"
 #include "world/angles.h"
 
 namespace {
 
 constexpr int kLandmarkIds[] = {VO_F1L, VO_F2L, VO_F1R, VO_F2R, VO_G1L, VO_G1R, VO_G2L, VO_G2R};
-// Play modes as the game state perceptor codes them: those in which the server takes a beam.
-constexpr int kBeforeKickOff = 1;
-constexpr int kGoalLeft = 6;
-constexpr int kGoalRight = 7;
-
 LandmarkView CurrentView(const NaoBehavior::VisionSense_t* sense) {
   LandmarkView view;
   for (const int id : kLandmarkIds) {

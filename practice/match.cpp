@@ -59,7 +59,8 @@ Match::Match(const MatchSettings& settings)
     : settings_(settings),
       field_(settings.field),
       referee_(settings.kickoff_at, field_, settings.first_kickoff),
-      noise_(settings.noise, settings.seed) {
+      noise_(settings.noise, settings.seed),
+      falls_(settings.falls, settings.seed) {
   players_.reserve(kMaxBodies);
 }
 
@@ -188,18 +189,31 @@ void Match::beam(Player& player, const Commands& commands) {
 
 void Match::start_clock() {
   noise_ = VisionNoise(settings_.noise, settings_.seed);
+  falls_ = FallModel(settings_.falls, settings_.seed);
 }
 
 void Match::step() {
   for (Player& player : players_) {
     if (player.present) player.robot.step(kCycle);
   }
+  if (settings_.falls) apply_falls();
   ball_.roll(kCycle);
   const Team touched_by = push_ball_with_feet();
   time_ += kCycle;
   ++cycle_;
   referee_.update(time_, kCycle, ball_, touched_by);
   if (settings_.record) record_sample();
+}
+
+void Match::apply_falls() {
+  // Only the registered robots on the field, and only from the kick-off on.
+  if (referee_.mode() == PlayMode::kBeforeKickOff) return;
+  std::vector<FallCandidate> robots;
+  for (const int body : play_order()) {
+    Player& p = players_[body];
+    if (p.team != Team::kNone) robots.push_back({&p.robot, int(p.team), body});
+  }
+  falls_.step(robots, {ball_.x, ball_.y, 0}, time_, kCycle);
 }
 
 Team Match::push_ball_with_feet() {

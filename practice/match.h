@@ -9,6 +9,7 @@
 
 #include "practice/ball.h"
 #include "practice/commands.h"
+#include "practice/falls.h"
 #include "practice/referee.h"
 #include "practice/robot.h"
 #include "practice/vision.h"
@@ -23,6 +24,7 @@ struct MatchSettings {
   FieldSize field;
   Team first_kickoff = Team::kLeft;  // the side that kicks off the half
   bool type_limits = false;          // a stock server's robot-type limits per team
+  bool falls = false;                // robots push each other and fall by situation (falls.h)
 };
 
 // A stock server's robot-type limits, per team.
@@ -131,6 +133,7 @@ class Match {
   Team push_ball_with_feet();
   void record_sample();
   void collect_seen_robots(int viewer);
+  void apply_falls();
 
   MatchSettings settings_;
   Field field_;
@@ -138,6 +141,7 @@ class Match {
   Ball ball_;
   Referee referee_;
   VisionNoise noise_;
+  FallModel falls_;
   double time_ = 0;
   long cycle_ = 0;
   std::string left_name_, right_name_;

@@ -20,6 +20,7 @@ const char* const kUsage =
     "  --field=LxW[xG]    field length, width and goal width in metres (default 21x14x2)\n"
     "  --noise            add the server's vision and beam noise\n"
     "  --seed=N           seed of the noise (default 1)\n"
+    "  --no-falls         with --noise, no pushes and falls by situation\n"
     "  --type-limits      refuse robots past a stock server's robot-type limits per team\n"
     "  --scenario=FILE    set up a situation from a JSON file\n"
     "  --trace=FILE       write one CSV row per cycle\n"
@@ -57,8 +58,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       name = name.substr(0, eq);
       has_value = true;
     }
-    const bool is_flag =
-        name == "--realtime" || name == "--noise" || name == "--type-limits" || name == "--help";
+    const bool is_flag = name == "--realtime" || name == "--noise" || name == "--no-falls" ||
+                         name == "--type-limits" || name == "--help";
     if (is_flag) {
       if (has_value) {
         error = name + " takes no value";
@@ -80,6 +81,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       s.realtime = true;
     } else if (name == "--noise") {
       s.noise = true;
+    } else if (name == "--no-falls") {
+      s.falls = false;
     } else if (name == "--type-limits") {
       s.type_limits = true;
     } else if (name == "--host") {

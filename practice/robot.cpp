@@ -134,6 +134,7 @@ void Robot::set_angle(int joint, double radians) {
 }
 
 void Robot::place(double x, double y, double heading) {
+  placed_from_lying_ = fallen();
   posture_ = Posture::kStanding;
   body_ = forward_kinematics(q_, type_);
   support_ = body_.leg[kRight].sole.t.z < body_.leg[kLeft].sole.t.z ? kRight : kLeft;
@@ -159,6 +160,15 @@ void Robot::knock_over(Posture onto) {
   }
 }
 
+void Robot::shove(Vec3 offset) {
+  if (posture_ != Posture::kStanding) return;
+  offset.z = 0;
+  support_sole_.t = support_sole_.t + offset;
+  torso_.t = torso_.t + offset;
+  previous_torso_.t = previous_torso_.t + offset;
+  for (Side s : {kLeft, kRight}) previous_foot_[s] = previous_foot_[s] + offset;
+}
+
 void Robot::step(double dt) {
   dt_ = dt;
   previous_torso_ = torso_;
@@ -168,6 +178,7 @@ void Robot::step(double dt) {
   if (posture_ == Posture::kStanding) {
     update_standing_pose();
     check_falls(dt);
+    placed_from_lying_ = false;
     if (!jumped_) {
       distance_walked +=
           std::hypot(torso_.t.x - previous_torso_.t.x, torso_.t.y - previous_torso_.t.y);
@@ -196,7 +207,7 @@ void Robot::check_falls(double dt) {
   const double lean = std::acos(std::clamp(up.z, -1.0, 1.0)) / kRadPerDeg;
   if (lean > kFallLeanDeg) {
     fall(dot(up, forward) >= 0 ? Posture::kLyingOnFront : Posture::kLyingOnBack);
-    ++falls;
+    count_fall();
     return;
   }
   const Vec3 com = centre_of_mass();
@@ -208,7 +219,13 @@ void Robot::check_falls(double dt) {
   if (com_outside_time_ + 1e-9 < kComOutsideTime) return;
   const Vec3 support = 0.5 * (foot_centre(kLeft) + foot_centre(kRight));
   fall(dot(com - support, forward) >= 0 ? Posture::kLyingOnFront : Posture::kLyingOnBack);
-  ++falls;
+  count_fall();
+}
+
+void Robot::count_fall() {
+  // A lying robot that a beam stood up in a pose it cannot stand in never stood: however often
+  // the beam is repeated, it is the one fall.
+  if (!placed_from_lying_) ++falls;
 }
 
 double Robot::support_area_excess(Vec3 point) const {
@@ -281,6 +298,7 @@ void Robot::update_lying(double dt) {
   standing_cycles_ = ready && legs_in_standing_configuration() ? standing_cycles_ + 1 : 0;
   if (standing_cycles_ >= kStandCycles) {
     place(torso_.t.x, torso_.t.y, heading_);
+    placed_from_lying_ = false;
     jumped_ = true;
     ++getups;
   }

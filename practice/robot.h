@@ -53,6 +53,9 @@ class Robot {
   void place(double x, double y, double heading);
   // Lays the body down where it stands.
   void knock_over(Posture onto);
+  // Moves the standing body along the ground by `offset` as a whole, as a push would: not a
+  // movement of its parts, not walked.
+  void shove(Vec3 offset);
 
   // Advances the body by `dt` seconds: joints, pose, falls and getting up.
   void step(double dt);
@@ -94,6 +97,7 @@ class Robot {
  private:
   void update_standing_pose();
   void check_falls(double dt);
+  void count_fall();
   void fall(Posture onto);
   void lie_down(Posture onto, Vec3 at);
   void update_lying(double dt);
@@ -118,6 +122,7 @@ class Robot {
   double dt_ = 0.02;
   bool jumped_ = true;
   double com_outside_time_ = 0;
+  bool placed_from_lying_ = false;  // placed while lying, and not yet stepped since
   // Get-up progress while lying.
   double lying_time_ = 0;
   bool legs_folded_ = false;

@@ -168,7 +168,6 @@ Scenario scenario_of(const json& root) {
   return s;
 }
 
-
 }  // namespace
 
 bool parse_scenario(const std::string& json_text, Scenario& out, std::string& error) {

@@ -58,7 +58,8 @@ uint32_t read_length(const char* p) {
 Server::Server(const ServerOptions& options, Scenario scenario)
     : options_(options),
       match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record,
-                           options.field, options.first_kickoff, options.type_limits}),
+                           options.field, options.first_kickoff, options.type_limits,
+                           options.noise && options.falls}),
       scenario_(std::move(scenario)) {}
 
 Server::~Server() {

@@ -33,7 +33,8 @@ struct ServerOptions {
   bool record = false;            // keep every cycle for a trace or a picture
   FieldSize field;
   Team first_kickoff = Team::kLeft;
-  bool type_limits = false;                       // a stock server's robot-type limits per team
+  bool type_limits = false;  // a stock server's robot-type limits per team
+  bool falls = true;         // with the noise: robots push each other and fall by situation
   std::function<void(const Match&)> after_cycle;  // sees the match after every cycle
 };
 

@@ -139,6 +139,9 @@ struct MatchSetup {
   bool players_told_field = true;
   std::string first_kickoff = "left";  // the side that kicks off the half
   bool noise = true;                   // the server's vision and beam noise, as on a real server
+  // With the noise, robots push each other and fall at the real server's rates: off here, so
+  // that a scenario's expectations do not hang on a chance fall.
+  bool falls = false;
   unsigned seed = 1;
   // When set, the server is killed this many wall seconds after every player has registered.
   double kill_server_after = 0;
@@ -222,6 +225,7 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   server_args.push_back("--first-kickoff=" + setup.first_kickoff);
   server_args.push_back("--trace=" + trace_path);
   if (setup.noise) server_args.push_back("--noise");
+  if (setup.noise && !setup.falls) server_args.push_back("--no-falls");
   server_args.push_back("--seed=" + std::to_string(setup.seed));
   ChildProcess server("/bin/sh", server_args);
   const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);

@@ -171,6 +171,31 @@ INSTANTIATE_TEST_SUITE_P(
                                kWideField, -15, 0.945, 0.6, -0.5}),
     [](const testing::TestParamInfo<KeeperCase>& info) { return std::string(info.param.name); });
 
+// Three against three with the noise and its falls, as a series plays: robots that meet fall,
+// and every player gets up again and plays on.
+TEST(Sides, ThreeAgainstThreeFallAndGetUpAgain) {
+  const std::vector<int> team = {1, 2, 3};
+  MatchSetup setup{"team_match.json", team};
+  setup.right_numbers = team;
+  setup.falls = true;
+  const MatchOutcome match = PlayMatch(setup);
+  ExpectPlayersEndedByThemselves(match, 1.0);
+  ASSERT_TRUE(match.summary.is_object());
+  ASSERT_EQ(match.summary["players"].size(), 6u);
+  int falls = 0;
+  for (const nlohmann::json& player : match.summary["players"]) {
+    SCOPED_TRACE(player["name"].get<std::string>() + " " + player["unum"].dump());
+    EXPECT_TRUE(player["connected"].get<bool>());
+    EXPECT_EQ(player["malformed"], 0);
+    EXPECT_EQ(player["late_answers"], 0);
+    // At most the last fall is still being got up from when the match ends.
+    EXPECT_GE(player["getups"].get<int>(), player["falls"].get<int>() - 1);
+    falls += player["falls"].get<int>();
+  }
+  EXPECT_GT(falls, 0);
+  RecordProperty("falls", std::to_string(falls));
+}
+
 // Eleven against eleven for a half: no crash, no bad or late answer, and over a few seeds both
 // teams score. The kick-off team has the ball first, so the sides take turns at it; the matches
 // stop once both teams have scored.

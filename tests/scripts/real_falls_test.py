@@ -65,6 +65,16 @@ class Situations(unittest.TestCase):
                                  ball=(0.2, 0.0))
         self.assertEqual(falls["at the ball"], 1)
 
+    def test_a_get_up_late_in_one_match_says_nothing_of_the_next(self):
+        # Both matches' clocks start at 0: a get-up at 0.4 s in the first must not make the
+        # second's first seconds "after a get-up".
+        first = [[robot("left", 1, 0.0, tilt=90)]] * 10 + [[robot("left", 1, 0.0)]] * 8
+        second = [[robot("left", 1, 0.01 * k)] for k in range(8)]
+        paired = ([("first", f) for _, f in frames(first)]
+                  + [("second", f) for _, f in frames(second)])
+        _, seconds = real_falls.tally(iter(paired))
+        self.assertAlmostEqual(seconds["walking"], 7 * DT)
+
     def test_nothing_counts_before_the_kick_off_and_lying_is_no_exposure(self):
         before = frames([[robot("left", 1, 0.0, tilt=80)]] * 5, mode="BeforeKickOff")
         after = [(path, dict(f, time=f["time"] + 1)) for path, f in

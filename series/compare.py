@@ -95,7 +95,8 @@ def figures(summaries: List[dict]) -> Optional[dict]:
     if not summaries:
         return None
     minutes = sum(len(players(s)) * game_minutes(s) for s in summaries)
-    goals = sum(int(s.get("score", {}).get(side, 0)) for s in summaries for side in ("left", "right"))
+    goals = sum(int(s.get("score", {}).get(side, 0))
+                for s in summaries for side in ("left", "right"))
     firsts = [t for t in map(first_goal_time, summaries) if t is not None]
     total = {key: sum(p.get(key, 0) for s in summaries for p in players(s))
              for key in ("falls", "getups", "distance")}

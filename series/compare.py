@@ -202,7 +202,7 @@ def report_lines(comparison: dict) -> List[str]:
     for server in SERVERS:
         for facts in comparison["series"][server]:
             missing = f", {facts['missing']} missing" if facts["missing"] else ""
-            lines.append(f"compare: {server} series {facts['folder']}: {facts['matches']} "
+            lines.append(f"compare-real: {server} series {facts['folder']}: {facts['matches']} "
                          f"halves{missing}")
     low, high = comparison["ratio_band"]
     judged = within = 0
@@ -220,10 +220,10 @@ def report_lines(comparison: dict) -> List[str]:
             within += bool(row["within"])
     lines.append("")
     if not any(g["practice"] and g["real"] for g in comparison["groups"]):
-        lines.append("compare: no team size was played on both servers")
+        lines.append("compare-real: no team size was played on both servers")
     else:
-        lines.append(f"compare: {within} of {judged} judged ratios practice/real within {low} "
-                     f"to {high}")
+        lines.append(f"compare-real: {within} of {judged} judged ratios practice/real within "
+                     f"{low} to {high}")
     return lines
 
 
@@ -310,15 +310,15 @@ def main(argv: List[str]) -> int:
                                      "server.")
     parser.add_argument("--practice", type=folders, required=True,
                         help="practice series folders, comma-separated")
-    parser.add_argument("--real", type=folders, required=True,
+    parser.add_argument("--real-results", type=folders, required=True,
                         help="real series folders, comma-separated")
     parser.add_argument("--out", required=True, help="folder for compare.json and compare.svg")
     options = parser.parse_args(argv)
     try:
         practice = [read_series(f) for f in options.practice]
-        real = [read_series(f) for f in options.real]
+        real = [read_series(f) for f in options.real_results]
     except (OSError, ValueError) as error:
-        print(f"compare: {error}", file=sys.stderr)
+        print(f"compare-real: {error}", file=sys.stderr)
         return 1
     comparison = compare(practice, real)
     os.makedirs(options.out, exist_ok=True)

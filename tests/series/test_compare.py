@@ -137,10 +137,11 @@ class CompareTest(unittest.TestCase):
         comparison = compare([series(half(3, falls=1, getups=2, distance=5.0))],
                              [series(half(3, falls=1, getups=1, distance=5.0), expected=2)])
         lines = report_lines(comparison)
-        self.assertIn("compare: real series folder: 1 halves, 1 missing", lines)
-        self.assertEqual(lines[-1], "compare: 2 of 3 judged ratios practice/real within 0.7 to 1.4")
+        self.assertIn("compare-real: real series folder: 1 halves, 1 missing", lines)
+        self.assertEqual(lines[-1],
+                         "compare-real: 2 of 3 judged ratios practice/real within 0.7 to 1.4")
         lines = report_lines(compare([series(half(3))], [series(half(11))]))
-        self.assertEqual(lines[-1], "compare: no team size was played on both servers")
+        self.assertEqual(lines[-1], "compare-real: no team size was played on both servers")
 
 
 def write_series(folder, halves, jobs=None):
@@ -162,7 +163,7 @@ class ReadTest(unittest.TestCase):
         out = os.path.join(self.folder, "out")
         stderr = io.StringIO()
         with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(stderr):
-            status = main([f"--practice={practice}", f"--real={real}", f"--out={out}"])
+            status = main([f"--practice={practice}", f"--real-results={real}", f"--out={out}"])
         return status, stderr.getvalue()
 
     def test_a_missing_match_is_compared_without_and_fails_the_run(self):
@@ -189,7 +190,7 @@ class ReadTest(unittest.TestCase):
                 self.assertEqual(status, 1)
                 self.assertEqual(len(error.splitlines()), 1)
                 self.assertIn(message, error)
-                self.assertTrue(error.startswith("compare: "))
+                self.assertTrue(error.startswith("compare-real: "))
 
 
 # Stands in for scripts/series: records its options and writes a series of the asked team size

@@ -24,6 +24,7 @@ import optuna
 import sqlalchemy.exc
 from optuna.trial import TrialState
 
+import sampler
 import studies
 import tasks
 
@@ -51,8 +52,9 @@ class Worker:
             done, running = found.get(TrialState.COMPLETE, 0), found.get(TrialState.RUNNING, 0)
             if done >= target:
                 return 0
-            if done + running >= target:
-                # The others' trials make up the total, unless one of them has died.
+            if done + running >= target or not self.trial_to_start(found):
+                # The others' trials make up the total, or CMA-ES's generation, unless one of
+                # them has died.
                 optuna.storages.fail_stale_trials(self.study)
                 time.sleep(POLL)
                 continue
@@ -62,6 +64,12 @@ class Worker:
                 self.say("%d trials in a row failed, the last: %s; stopping"
                          % (self.failures, self.last_failure))
                 return 1
+
+    def trial_to_start(self, found):
+        """Whether a trial waits to be played again (or the defaults), or CMA-ES's current
+        generation takes another member."""
+        return found.get(TrialState.WAITING, 0) > 0 or not self.study.sampler.current(
+            self.study).full()
 
     def objective(self, trial):
         trial.set_user_attr("worker", self.name)
@@ -114,11 +122,8 @@ def work(options):
     attrs = study.user_attrs
     task_class = tasks.TASKS[attrs["task"]]
     storage = studies.open_storage(options.storage, heartbeat=task_class.heartbeat)
-    sampler = optuna.samplers.CmaEsSampler(
-        x0={t["name"]: studies.share(t["default"], t) for t in attrs["space"]},
-        sigma0=attrs.get("sigma"),
-        warn_independent_sampling=False)
-    study = studies.load(storage, options.study, sampler)
+    cma = sampler.of_study(attrs, studies.generation_lock(options.storage, storage))
+    study = studies.load(storage, options.study, cma)
     task = task_class(attrs["space"], **attrs.get("options", {}))
     env = tasks.Environment(options.build, options.real, options.slot, options.work or os.path.join(
         ROOT, "build", "optimize", options.study, "trials"))

@@ -193,7 +193,8 @@ def parse(argv):
                         "--agent-port=N --monitor-port=M --sync (default "
                         + tasks.DEFAULT_SERVER + "/bin/rcssserver3d)")
     parser.add_argument("--out", help="the results' folder (default build/optimize/STUDY/)")
-    parser.add_argument("--tunables", default="", help="search only these, comma-separated")
+    parser.add_argument("--tunables", default="",
+                        help="search only these (two at least), comma-separated")
     parser.add_argument("--sigma", type=float, help="CMA-ES's first step, a share of every "
                         "range (default a sixth); fixed when the study is made")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),

@@ -82,7 +82,7 @@ class SharedCmaEs(optuna.samplers.BaseSampler):
                 return {}  # sample_independent ends it
             study._storage.set_trial_system_attr(trial._trial_id, GENERATION, generation.number)
         optimizer = generation.optimizer
-        # Each trial its own draw, the same whenever it is replayed; another study draws others.
+        # A draw of its own for each trial, seeded by its number; another study, other seeds.
         optimizer.reseed_rng(zlib.crc32(study.study_name.encode()) + trial.number)
         return dict(zip(self.names, (float(x) for x in optimizer.ask())))
 
@@ -102,7 +102,7 @@ class SharedCmaEs(optuna.samplers.BaseSampler):
         optimizer = cmaes.CMA(mean=self.start.copy(), sigma=self.sigma,
                               bounds=np.array([[0.0, 1.0]] * len(self.names)),
                               n_max_resampling=10 * len(self.names), population_size=self.popsize)
-        steps = [optimizer._sigma]
+        steps = [optimizer._sigma]  # cmaes keeps its step to itself; read for the report
         while True:
             batch = members.get(optimizer.generation, [])
             finished = [t for t in batch if t.state == TrialState.COMPLETE]

@@ -30,13 +30,16 @@ bool in_view(const Polar& p);
 // come back).
 int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4]);
 
-// Gaussian noise on what the camera reports, off unless enabled; seeded, so runs repeat.
+// Gaussian noise on what the camera reports, off unless enabled; seeded, so runs repeat. Each
+// robot draws from a stream of its own (the seed, its side and its number), so that messages can
+// be built in any order, or at once, and still be the same for the same seed.
 class VisionNoise {
  public:
   static constexpr double kDistanceFraction = 0.001;  // about 0.1 % of the distance
   static constexpr double kAngleDeg = 0.15;
 
   VisionNoise(bool enabled, unsigned seed) : enabled_(enabled), random_(seed) {}
+  VisionNoise(bool enabled, unsigned seed, unsigned side, unsigned number);
   Polar apply(Polar p);
   // Uniform in [-range, range]; 0 when disabled.
   double uniform(double range);
@@ -56,7 +59,9 @@ struct SeenRobot {
 };
 
 // Appends "(See …)" for a camera at `camera` on `field`; nothing visible still gives "(See )".
+// The viewer is the robot marked `is_viewer`, or robots[viewer]: one list of the robots on the
+// field serves every viewer of a cycle.
 void append_see(std::string& out, const Field& field, const Pose& camera, const Vec3& ball,
-                const std::vector<SeenRobot>& robots, VisionNoise& noise);
+                const std::vector<SeenRobot>& robots, VisionNoise& noise, int viewer = -1);
 
 }  // namespace practice

@@ -145,23 +145,70 @@ int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4
   return clip(CameraView(camera), a, b, pieces);
 }
 
+namespace {
+
+uint64_t splitmix64(uint64_t& x) {
+  uint64_t z = (x += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+uint64_t rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
+
+}  // namespace
+
 VisionNoise::VisionNoise(bool enabled, unsigned seed, unsigned side, unsigned number)
     : enabled_(enabled) {
-  std::seed_seq sequence{seed, side, number};
-  random_.seed(sequence);
+  uint64_t key = seed;
+  key = splitmix64(key) ^ side;
+  key = splitmix64(key) ^ number;
+  key = splitmix64(key);
+  for (uint64_t& word : state_) word = splitmix64(key);
+}
+
+uint64_t VisionNoise::next() {
+  const uint64_t result = rotl(state_[1] * 5, 7) * 9;
+  const uint64_t t = state_[1] << 17;
+  state_[2] ^= state_[0];
+  state_[3] ^= state_[1];
+  state_[1] ^= state_[2];
+  state_[0] ^= state_[3];
+  state_[2] ^= t;
+  state_[3] = rotl(state_[3], 45);
+  return result;
+}
+
+double VisionNoise::normal() {
+  if (has_spare_) {
+    has_spare_ = false;
+    return spare_;
+  }
+  double u, v, s;
+  do {
+    u = 2 * canonical() - 1;
+    v = 2 * canonical() - 1;
+    s = u * u + v * v;
+  } while (s >= 1 || s == 0);
+  const double f = std::sqrt(-2 * std::log(s) / s);
+  spare_ = v * f;
+  has_spare_ = true;
+  return u * f;
 }
 
 Polar VisionNoise::apply(Polar p) {
   if (!enabled_) return p;
-  p.distance *= 1 + kDistanceFraction * normal_(random_);
-  p.horizontal_deg += kAngleDeg * normal_(random_);
-  p.vertical_deg += kAngleDeg * normal_(random_);
+  p.distance *= 1 + kDistanceFraction * normal();
+  p.horizontal_deg += kAngleDeg * normal();
+  p.vertical_deg += kAngleDeg * normal();
   return p;
 }
 
 double VisionNoise::uniform(double range) {
   if (!enabled_) return 0;
-  return std::uniform_real_distribution<double>(-range, range)(random_);
+  return (2 * canonical() - 1) * range;
 }
 
 void append_see(std::string& out, const Field& field, const Pose& camera_pose, const Vec3& ball,

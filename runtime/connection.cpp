@@ -62,6 +62,8 @@ ReadResult ReadSome(char* data, size_t wanted, size_t& got) {
 }
 }  // namespace
 
+unsigned long TCPSocket::connections_ = 0;
+
 void TCPSocket::limitReceiveWait(int milliseconds) {
   if (fd_ < 0 || milliseconds == receive_wait_ms_) return;
   const timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
@@ -73,6 +75,7 @@ void TCPSocket::limitReceiveWait(int milliseconds) {
 bool TCPSocket::open(std::string& error) {
   if (fd_ >= 0) return true;
   receive_wait_ms_ = -1;
+  connection_ = ++connections_;
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd_ < 0) error = std::strerror(errno);
   return fd_ >= 0;
@@ -121,6 +124,7 @@ void TCPSocket::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   receive_wait_ms_ = -1;
+  connection_ = ++connections_;
 }
 
 bool Init() {
@@ -170,23 +174,38 @@ void PutMessage(const std::string& msg) {
 }
 
 FrameResult ReceiveFrame(std::string& msg) {
+  // What has been read and not yet taken: a read takes whatever has arrived, so that a message
+  // usually comes in one read with its prefix; a frame (at most kReceiveBufferSize bytes with its
+  // prefix) and the start of the next may come in one. A new connection starts afresh.
   static char buffer[kReceiveBufferSize];
-  size_t got = 0;
-  while (got < 4) {
-    if (ReadSome(buffer + got, 4 - got, got) == ReadResult::kClosed) return FrameResult::kClosed;
+  static size_t start = 0, end = 0;
+  static unsigned long connection = 0;
+  if (gSocket.connection() != connection) {
+    connection = gSocket.connection();
+    start = end = 0;
   }
+  // Reads until `wanted` bytes from `start` are in; false once the connection has ended.
+  auto have = [&](size_t wanted) {
+    while (end - start < wanted) {
+      if (end == sizeof buffer) {  // the frame's start is not at the buffer's: move it there
+        std::memmove(buffer, buffer + start, end - start);
+        end -= start;
+        start = 0;
+      }
+      if (ReadSome(buffer + end, sizeof buffer - end, end) == ReadResult::kClosed) return false;
+    }
+    return true;
+  };
+  if (!have(4)) return FrameResult::kClosed;
   uint32_t announced;
-  std::memcpy(&announced, buffer, 4);
+  std::memcpy(&announced, buffer + start, 4);
   const size_t length = ntohl(announced);
   if (length > kMaxPayload) return FrameResult::kTooLong;
-  size_t payload = 0;
-  while (payload < length) {
-    if (ReadSome(buffer + 4 + payload, length - payload, payload) == ReadResult::kClosed) {
-      return FrameResult::kClosed;
-    }
-  }
-  const char* text = buffer + 4;
+  if (!have(4 + length)) return FrameResult::kClosed;
+  const char* text = buffer + start + 4;
   msg.assign(text, strnlen(text, length));
+  start += 4 + length;
+  if (start == end) start = end = 0;
   return FrameResult::kMessage;
 }
 

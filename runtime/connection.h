@@ -27,12 +27,16 @@ class TCPSocket {
     close();
     fd_ = fd;
   }
+  // Differs for each descriptor the socket has held (what was read from one is not another's).
+  unsigned long connection() const { return connection_; }
   void close();
 
  private:
   bool open(std::string& error);
   int fd_ = -1;
   int receive_wait_ms_ = -1;  // the receive time-out set on fd_, -1 for none yet
+  unsigned long connection_ = 0;
+  static unsigned long connections_;
 };
 
 extern TCPSocket gSocket;

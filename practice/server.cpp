@@ -50,8 +50,8 @@ std::string type_limit_text(int type, const std::string& team, InitResult result
 }
 
 // Threads for a cycle's messages unless told: a quarter of the cores, at most 4 (on a 15-core
-// virtual machine, 3 took a half from 5.9 to 4.4 s; more took longer again, and so did workers
-// that spun instead of sleeping), so that matches side by side leave their players room.
+// virtual machine, 3 took 40 s of play from 5.6 to 4.4 s; more took longer again, and so did
+// workers that spun instead of sleeping), so that matches side by side leave their players room.
 int default_threads() {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores / 4, 1, 4);

@@ -24,7 +24,6 @@ const char* const kUsage =
     "  --type-limits      refuse robots past a stock server's robot-type limits per team\n"
     "  --threads=N        threads that build and send the messages (default: a quarter of\n"
     "                     the cores, 1 to 4)\n"
-
     "  --scenario=FILE    set up a situation from a JSON file\n"
     "  --trace=FILE       write one CSV row per cycle\n"
     "  --svg=FILE         draw the field with the trajectories\n"
@@ -106,7 +105,6 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       s.seed = static_cast<unsigned>(integer);
     } else if (name == "--threads" && to_int(value, 1, 64, integer)) {
       s.threads = static_cast<int>(integer);
-
     } else if (name == "--first-kickoff" && (value == "left" || value == "right")) {
       s.first_kickoff = value == "left" ? Team::kLeft : Team::kRight;
     } else if (name == "--field" && ParseFieldSize(value, s.field)) {

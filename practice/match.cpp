@@ -286,12 +286,11 @@ void Match::collect_seen_robots() {
                      r.foot_body(kRight), r.foot_body(kLeft), false});
     seen_body_.push_back(i);
   }
-  seen_cycle_ = cycle_;
   seen_fresh_ = true;
 }
 
 void Match::prepare_perceptors() {
-  if (cycle_ % kVisionInterval == 0 && !(seen_fresh_ && seen_cycle_ == cycle_)) {
+  if (cycle_ % kVisionInterval == 0 && !seen_fresh_) {
     collect_seen_robots();
   }
 }

@@ -158,8 +158,7 @@ class Match {
   std::string left_name_, right_name_;
   std::vector<SeenRobot> seen_;  // in play order, registered robots only
   std::vector<int> seen_body_;   // the body of each
-  long seen_cycle_ = -1;         // the cycle seen_ was collected for …
-  bool seen_fresh_ = false;      // … and nothing has moved or changed since
+  bool seen_fresh_ = false;      // seen_ holds this cycle's robots: nothing moved or changed since
   std::vector<CycleSample> samples_;
 };
 

@@ -40,8 +40,10 @@ void fill_field(Match& match) {
   }
 }
 
-void run_cycles(benchmark::State& state, bool answering) {
-  Match match{MatchSettings{}};
+void run_cycles(benchmark::State& state, bool answering, bool noise = false) {
+  MatchSettings settings;
+  settings.noise = noise;
+  Match match{settings};
   fill_field(match);
   CommandReader reader;
   std::string message;
@@ -70,7 +72,13 @@ void BM_PracticeCycle22AnsweringPlayers(benchmark::State& state) {
   run_cycles(state, true);
 }
 
+// As a series plays: with the server's noise on every reported number.
+void BM_PracticeCycle22NoisyPlayers(benchmark::State& state) {
+  run_cycles(state, true, true);
+}
+
 BENCHMARK(BM_PracticeCycle22IdlePlayers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PracticeCycle22NoisyPlayers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PracticeCycle22AnsweringPlayers)->Unit(benchmark::kMicrosecond);
 
 // The whole server on loopback: 22 scripted players on one thread answer every message at once;

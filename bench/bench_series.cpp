@@ -1,10 +1,13 @@
 // Whole matches as a series plays them: the practice server and 22 vandrel processes in
 // lockstep, run by series/play (GNU parallel) from a shipped folder of the build's binaries.
-//  - BM_Half22Players: the wall time of one 300 s half (goal: at most 15 s on 16 cores, 20x
+//  - BM_Half22Players: the wall time of one 300 s half, half_wall_s (goal: at most 5 s, 60x
 //    real time);
 //  - BM_SeriesMatchesPerHour/J: J halves at once, one per job slot; matches_per_hour should
-//    grow with J as long as there are cores for it.
-// Each match takes a free port of its own. Needs GNU parallel; CTest does not run benchmarks.
+//    grow with J as long as there are cores for it, and half_wall_s is the wall time each of
+//    them took (goal with J = 8: at most 10 s).
+// half_wall_s is the mean of the wall times the matches' summaries give (from the clock's start
+// to the end of the half); batch_wall_s is the whole run's, players' start-up included. Each
+// match takes a free port of its own. Needs GNU parallel; CTest does not run benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,8 +47,8 @@ fs::path SeriesFolder() {
 }
 
 // Plays `matches` halves, `jobs` at a time; false (with the reason in the state) unless every
-// match gave its record.
-bool PlaySeries(benchmark::State& state, int matches, int jobs) {
+// match gave its record. Adds each match's wall time (its summary's) to `walls`.
+bool PlaySeries(benchmark::State& state, int matches, int jobs, std::vector<double>& walls) {
   const fs::path folder = SeriesFolder();
   {
     std::ofstream list(folder / "jobs.tsv");
@@ -62,7 +66,12 @@ bool PlaySeries(benchmark::State& state, int matches, int jobs) {
   }
   std::ifstream records(folder / "matches.jsonl");
   int played = 0;
-  for (std::string line; std::getline(records, line);) played += !line.empty();
+  for (std::string line; std::getline(records, line);) {
+    if (line.empty()) continue;
+    ++played;
+    const size_t at = line.find("\"wall_time\":");
+    if (at != std::string::npos) walls.push_back(std::atof(line.c_str() + at + 12));
+  }
   if (played != matches) {
     state.SkipWithError("a match gave no record (see bench-series/joblog)");
     return false;
@@ -75,21 +84,35 @@ double Elapsed(Clock::time_point started) {
   return std::chrono::duration<double>(Clock::now() - started).count();
 }
 
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0 : sum / double(values.size());
+}
+
 void BM_Half22Players(benchmark::State& state) {
+  std::vector<double> walls;
   const Clock::time_point started = Clock::now();
   for (auto _ : state) {
-    if (!PlaySeries(state, 1, 1)) return;
+    if (!PlaySeries(state, 1, 1, walls)) return;
   }
-  state.counters["x_real_time"] = double(state.iterations()) * kHalf / Elapsed(started);
+  const double elapsed = Elapsed(started);
+  state.counters["x_real_time"] = double(state.iterations()) * kHalf / elapsed;
+  state.counters["half_wall_s"] = Mean(walls);
+  state.counters["batch_wall_s"] = elapsed / double(state.iterations());
 }
 
 void BM_SeriesMatchesPerHour(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
+  std::vector<double> walls;
   const Clock::time_point started = Clock::now();
   for (auto _ : state) {
-    if (!PlaySeries(state, jobs, jobs)) return;
+    if (!PlaySeries(state, jobs, jobs, walls)) return;
   }
-  state.counters["matches_per_hour"] = double(state.iterations()) * jobs * 3600 / Elapsed(started);
+  const double elapsed = Elapsed(started);
+  state.counters["matches_per_hour"] = double(state.iterations()) * jobs * 3600 / elapsed;
+  state.counters["half_wall_s"] = Mean(walls);
+  state.counters["batch_wall_s"] = elapsed / double(state.iterations());
 }
 
 BENCHMARK(BM_Half22Players)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);

@@ -80,17 +80,20 @@ double FallModel::rate(const std::vector<FallCandidate>& robots, size_t i, bool 
   // Standing still, a robot keeps its feet, unless another pushes it.
   const bool unsteady = moving || turning || pushed;
   if (time - track.stood_at < kAfterGetup) return moving || turning ? rates_.after_getup : 0;
+  bool in_a_crowd = false;
   for (const FallCandidate& other : robots) {
     if (other.robot == me.robot) continue;
     const Vec3 at = other.robot->torso().t;
-    if (std::hypot(at.x - robot.x(), at.y - robot.y()) < kNearTorso) {
+    const double apart = std::hypot(at.x - robot.x(), at.y - robot.y());
+    if (apart < kNearTorso) {
       if (!unsteady) return 0;
       onto = away_from(robot, at);
       return other.team == me.team ? rates_.near_teammate : rates_.near_opponent;
     }
+    in_a_crowd |= apart < kCrowd;
   }
   if (std::hypot(ball.x - robot.x(), ball.y - robot.y()) < kAtBall) return rates_.at_ball;
-  return moving ? rates_.walking : 0;
+  return moving && in_a_crowd ? rates_.walking : 0;
 }
 
 void FallModel::remember(const FallCandidate& c, double time) {

@@ -15,11 +15,11 @@ namespace practice {
 
 // Falls per player-minute of a standing robot, by its situation (the first that holds).
 struct FallRates {
-  double after_getup = 18;  // walking or turning, standing again less than kAfterGetup ago
-  double near_opponent = 2.1;  // another team's torso within kNearTorso, moving or pushed
-  double near_teammate = 2.0;  // a torso of its own team within kNearTorso, moving or pushed
+  double after_getup = 18;     // walking or turning, standing again less than kAfterGetup ago
+  double near_opponent = 3.0;  // another team's torso within kNearTorso, moving or pushed
+  double near_teammate = 1.0;  // a torso of its own team within kNearTorso, moving or pushed
   double at_ball = 1.3;        // the ball within kAtBall of the torso
-  double walking = 0.37;       // moving at kMoving or faster
+  double walking = 0.37;       // moving at kMoving or faster, another torso within kCrowd
   // Turning on the spot and standing: none.
 };
 
@@ -27,6 +27,7 @@ constexpr double kAfterGetup = 3.0;    // s
 constexpr double kNearTorso = 0.5;     // m between torsos
 constexpr double kAtBall = 0.3;        // m from the torso to the ball
 constexpr double kMoving = 0.05;       // m/s
+constexpr double kCrowd = 1.0;         // m: a robot walking alone, farther from all, keeps its feet
 constexpr double kTurning = 30.0;      // degrees per second
 constexpr double kTorsoContact = 0.2;  // m: standing torsos closer than this push each other apart
 

@@ -20,31 +20,41 @@ constexpr double kNewBodyOutside = 0.5;
 constexpr double kWaitingInside = 0.5;
 constexpr double kWaitingSpacing = 0.8;
 
-void append_vector(std::string& out, const Vec3& v) {
-  append_number(out, v.x);
-  out += ' ';
-  append_number(out, v.y);
-  out += ' ';
-  append_number(out, v.z);
+char* write_vector(char* p, const Vec3& v) {
+  p = write_number(p, v.x);
+  *p++ = ' ';
+  p = write_number(p, v.y);
+  *p++ = ' ';
+  return write_number(p, v.z);
 }
 
+void append_vector(std::string& out, const Vec3& v) {
+  char text[3 * kMaxNumberText + 8];
+  out.append(text, static_cast<size_t>(write_vector(text, v) - text));
+}
+
+// "(HJ (n NAME) (ax DEGREES))", written in one piece.
 void append_joint(std::string& out, const Robot& robot, int joint) {
-  out += "(HJ (n ";
-  out += kJoints[joint].perceptor;
-  out += ") (ax ";
-  append_number(out, robot.angle(joint) * kDegPerRad);
-  out += "))";
+  char text[kMaxNumberText + 64];
+  char* p = write_text(text, "(HJ (n ");
+  p = write_text(p, kJoints[joint].perceptor);
+  p = write_text(p, ") (ax ");
+  p = write_number(p, robot.angle(joint) * kDegPerRad);
+  p = write_text(p, "))");
+  out.append(text, static_cast<size_t>(p - text));
 }
 
 void append_contact(std::string& out, const FootContact& contact, const char* name) {
   if (!contact.touching) return;
-  out += "(FRP (n ";
-  out += name;
-  out += ") (c ";
-  append_vector(out, contact.centre_of_pressure);
-  out += ") (f ";
-  append_vector(out, contact.force);
-  out += "))";
+  char text[6 * kMaxNumberText + 64];
+  char* p = write_text(text, "(FRP (n ");
+  p = write_text(p, name);
+  p = write_text(p, ") (c ");
+  p = write_vector(p, contact.centre_of_pressure);
+  p = write_text(p, ") (f ");
+  p = write_vector(p, contact.force);
+  p = write_text(p, "))");
+  out.append(text, static_cast<size_t>(p - text));
 }
 
 // The foot's FRP, and type 4's toe's right after it.
@@ -59,7 +69,6 @@ Match::Match(const MatchSettings& settings)
     : settings_(settings),
       field_(settings.field),
       referee_(settings.kickoff_at, field_, settings.first_kickoff),
-      noise_(settings.noise, settings.seed),
       falls_(settings.falls, settings.seed) {
   players_.reserve(kMaxBodies);
 }
@@ -68,14 +77,17 @@ int Match::add_body(int type) {
   const long present =
       std::count_if(players_.begin(), players_.end(), [](const Player& p) { return p.present; });
   if (present >= kMaxBodies) return -1;
+  seen_fresh_ = false;
   players_.emplace_back();
   const int body = static_cast<int>(players_.size()) - 1;
   players_[body].robot = Robot(type);
+  seed_noise(body);
   place(body, 0, -field_.half_width - kNewBodyOutside, 0);
   return body;
 }
 
 InitResult Match::init(int body, int unum, std::string_view team_name) {
+  seen_fresh_ = false;
   Player& player = players_[body];
   if (player.team != Team::kNone) return InitResult::kAlreadyRegistered;
   Team team;
@@ -113,6 +125,7 @@ InitResult Match::init(int body, int unum, std::string_view team_name) {
   player.unum = unum;
   player.team_name = std::string(team_name);
   player.announce_identity = true;
+  seed_noise(body);
   const double side = team == Team::kLeft ? -1 : 1;
   const double x = side * kWaitingSpacing * (1 + (unum - 1) % kTeamSize);
   place(body, x, -field_.half_width + kWaitingInside, team == Team::kLeft ? 0 : kPi);
@@ -120,6 +133,7 @@ InitResult Match::init(int body, int unum, std::string_view team_name) {
 }
 
 void Match::remove_body(int body) {
+  seen_fresh_ = false;
   players_[body].present = false;
 }
 
@@ -152,10 +166,12 @@ std::string_view Match::team_name(Team team) const {
 }
 
 void Match::place(int body, double x, double y, double heading) {
+  seen_fresh_ = false;
   players_[body].robot.place(x, y, heading);
 }
 
 void Match::apply(int body, const Commands& commands) {
+  seen_fresh_ = false;
   Player& player = players_[body];
   if (!player.present) return;
   for (int j = 0; j < kJointCount; ++j) {
@@ -174,11 +190,12 @@ void Match::beam(Player& player, const Commands& commands) {
   }
   if (!accepted) return;
   // Within the own half, in the team's own frame; the angle is read in degrees.
+  VisionNoise& noise = player.noise;
   double x =
-      std::clamp(commands.beam_x, -field_.half_length, 0.0) + noise_.uniform(kBeamNoiseDistance);
+      std::clamp(commands.beam_x, -field_.half_length, 0.0) + noise.uniform(kBeamNoiseDistance);
   double y = std::clamp(commands.beam_y, -field_.half_width, field_.half_width) +
-             noise_.uniform(kBeamNoiseDistance);
-  double heading = (commands.beam_rot + noise_.uniform(kBeamNoiseDeg)) * kRadPerDeg;
+             noise.uniform(kBeamNoiseDistance);
+  double heading = (commands.beam_rot + noise.uniform(kBeamNoiseDeg)) * kRadPerDeg;
   if (player.team == Team::kRight) {
     x = -x;
     y = -y;
@@ -188,11 +205,22 @@ void Match::beam(Player& player, const Commands& commands) {
 }
 
 void Match::start_clock() {
-  noise_ = VisionNoise(settings_.noise, settings_.seed);
+  seen_fresh_ = false;
+  for (size_t body = 0; body < players_.size(); ++body) seed_noise(static_cast<int>(body));
   falls_ = FallModel(settings_.falls, settings_.seed);
 }
 
+void Match::seed_noise(int body) {
+  Player& p = players_[body];
+  if (!settings_.noise) return;  // off, the stream is never drawn from
+  // Registered: its side (1 left, 2 right) and number; not (yet): 3 and its body index.
+  const unsigned side = p.team == Team::kLeft ? 1 : p.team == Team::kRight ? 2 : 3;
+  const unsigned number = p.team == Team::kNone ? unsigned(body) : unsigned(p.unum);
+  p.noise = VisionNoise(true, settings_.seed, side, number);
+}
+
 void Match::step() {
+  seen_fresh_ = false;
   for (Player& player : players_) {
     if (player.present) player.robot.step(kCycle);
   }
@@ -245,16 +273,25 @@ void Match::record_sample() {
   samples_.push_back(std::move(sample));
 }
 
-void Match::collect_seen_robots(int viewer) {
+void Match::collect_seen_robots() {
   seen_.clear();
-  // In play order, not by body: the noise each part draws must not depend on the order in
-  // which the robots connected.
+  seen_body_.clear();
+  // In play order, not by body: the list must not depend on the order in which the robots
+  // connected.
   for (const int i : play_order()) {
     const Player& p = players_[i];
     if (p.team == Team::kNone) continue;
     const Robot& r = p.robot;
     seen_.push_back({p.team_name, p.unum, r.camera().t, r.lower_arm(kRight), r.lower_arm(kLeft),
-                     r.foot_body(kRight), r.foot_body(kLeft), i == viewer});
+                     r.foot_body(kRight), r.foot_body(kLeft), false});
+    seen_body_.push_back(i);
+  }
+  seen_fresh_ = true;
+}
+
+void Match::prepare_perceptors() {
+  if (cycle_ % kVisionInterval == 0 && !seen_fresh_) {
+    collect_seen_robots();
   }
 }
 
@@ -282,8 +319,10 @@ void Match::write_perceptors(int body, std::string& out) {
   append_joint(out, robot, kHeadYaw);
   append_joint(out, robot, kHeadPitch);
   if (cycle_ % kVisionInterval == 0) {
-    collect_seen_robots(body);
-    append_see(out, field_, robot.camera(), ball_.centre(), seen_, noise_);
+    prepare_perceptors();
+    const auto viewer = std::find(seen_body_.begin(), seen_body_.end(), body);
+    append_see(out, field_, robot.camera(), ball_.centre(), seen_, player.noise,
+               viewer == seen_body_.end() ? -1 : int(viewer - seen_body_.begin()));
   }
   for (int j = kRShoulderPitch; j <= kRAnklePitch; ++j) append_joint(out, robot, j);
   append_foot(out, robot, kRight);

@@ -48,6 +48,9 @@ struct Player {
   int unum = 0;
   std::string team_name;
   bool announce_identity = false;  // the next GS carries unum and team
+  // Its vision and beam noise: a stream of its own, from the seed, its side and its number
+  // (an unregistered robot's from its body index), started afresh with the clock.
+  VisionNoise noise{false, 1};
   // Counted by the server.
   int late_answers = 0;
   int malformed = 0;
@@ -105,8 +108,13 @@ class Match {
   void start_clock();
   // One cycle of simulated time.
   void step();
-  // The perceptor message of the current cycle for a body (a See every third cycle).
+  // The perceptor message of the current cycle for a body (a See every third cycle). Messages of
+  // different bodies may be written at once from several threads once prepare_perceptors() has
+  // been called for the cycle (and nothing has changed the match since).
   void write_perceptors(int body, std::string& out);
+  // What every message of the cycle shares: the robots on the field with the parts a camera can
+  // see, worked out once per cycle instead of once per viewer.
+  void prepare_perceptors();
 
   // Places a body standing at (x, y) with `heading` (rad) in the field frame.
   void place(int body, double x, double y, double heading);
@@ -117,7 +125,10 @@ class Match {
   const Ball& ball() const { return ball_; }
   const Referee& referee() const { return referee_; }
   const Field& field() const { return field_; }
-  std::vector<Player>& players() { return players_; }
+  std::vector<Player>& players() {
+    seen_fresh_ = false;
+    return players_;
+  }
   const std::vector<Player>& players() const { return players_; }
   // The present body of a team with a number, or -1.
   int find(Team team, int unum) const;
@@ -132,7 +143,8 @@ class Match {
   void beam(Player& player, const Commands& commands);
   Team push_ball_with_feet();
   void record_sample();
-  void collect_seen_robots(int viewer);
+  void collect_seen_robots();
+  void seed_noise(int body);
   void apply_falls();
 
   MatchSettings settings_;
@@ -140,12 +152,13 @@ class Match {
   std::vector<Player> players_;
   Ball ball_;
   Referee referee_;
-  VisionNoise noise_;
   FallModel falls_;
   double time_ = 0;
   long cycle_ = 0;
   std::string left_name_, right_name_;
-  std::vector<SeenRobot> seen_;
+  std::vector<SeenRobot> seen_;  // in play order, registered robots only
+  std::vector<int> seen_body_;   // the body of each
+  bool seen_fresh_ = false;      // seen_ holds this cycle's robots: nothing moved or changed since
   std::vector<CycleSample> samples_;
 };
 

@@ -22,6 +22,8 @@ const char* const kUsage =
     "  --seed=N           seed of the noise (default 1)\n"
     "  --no-falls         with --noise, no pushes and falls by situation\n"
     "  --type-limits      refuse robots past a stock server's robot-type limits per team\n"
+    "  --threads=N        threads that build and send the messages (default: a quarter of\n"
+    "                     the cores, 1 to 4)\n"
     "  --scenario=FILE    set up a situation from a JSON file\n"
     "  --trace=FILE       write one CSV row per cycle\n"
     "  --svg=FILE         draw the field with the trajectories\n"
@@ -101,6 +103,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       s.answer_wait = number;
     } else if (name == "--seed" && to_int(value, 0, 4294967295L, integer)) {
       s.seed = static_cast<unsigned>(integer);
+    } else if (name == "--threads" && to_int(value, 1, 64, integer)) {
+      s.threads = static_cast<int>(integer);
     } else if (name == "--first-kickoff" && (value == "left" || value == "right")) {
       s.first_kickoff = value == "left" ? Team::kLeft : Team::kRight;
     } else if (name == "--field" && ParseFieldSize(value, s.field)) {

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace practice {
 
@@ -48,6 +49,14 @@ std::string type_limit_text(int type, const std::string& team, InitResult result
          " robots in the two most used types together in team " + team + ")";
 }
 
+// Threads for a cycle's messages unless told: a quarter of the cores, at most 4 (on a 15-core
+// virtual machine, 3 took 40 s of play from 5.6 to 4.4 s; more took longer again, and so did
+// workers that spun instead of sleeping), so that matches side by side leave their players room.
+int default_threads() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores / 4, 1, 4);
+}
+
 uint32_t read_length(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
   return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
@@ -60,13 +69,16 @@ Server::Server(const ServerOptions& options, Scenario scenario)
       match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record,
                            options.field, options.first_kickoff, options.type_limits,
                            options.noise && options.falls}),
-      scenario_(std::move(scenario)) {}
+      scenario_(std::move(scenario)),
+      pool_(std::make_unique<WorkPool>(options.threads > 0 ? options.threads : default_threads())) {
+}
 
 Server::~Server() {
   for (auto& c : connections_) {
     if (c->fd >= 0) ::close(c->fd);
   }
   if (listener_ >= 0) ::close(listener_);
+  if (epoll_ >= 0) ::close(epoll_);
 }
 
 bool Server::open(std::string& error) {
@@ -94,6 +106,14 @@ bool Server::open(std::string& error) {
   socklen_t length = sizeof address;
   ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
+  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  epoll_event listening{};
+  listening.events = EPOLLIN;
+  listening.data.ptr = nullptr;
+  if (epoll_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listening) != 0) {
+    error = std::string("epoll: ") + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
@@ -169,10 +189,20 @@ int Server::registered_players() const {
 }
 
 void Server::send_perceptors() {
-  // In play order: with noise on, each message draws its noise in turn.
+  // Built and sent on the pool's threads, in no set order: each robot draws its noise from a
+  // stream of its own, and what every message shares is worked out first.
+  cycle_.clear();
   for (const int body : match_.play_order()) {
-    if (Connection* c = connection_of(body)) send_message(*c);
+    if (Connection* c = connection_of(body)) cycle_.push_back(c);
   }
+  match_.prepare_perceptors();
+  pool_->run(static_cast<int>(cycle_.size()), [this](int i) {
+    Connection& c = *cycle_[i];
+    frame_message(c);
+    c.send_error = write_out(c);
+  });
+  // What a send met is dealt with here, in play order, on this thread.
+  for (Connection* c : cycle_) after_write(*c, c->send_error);
 }
 
 Server::Connection* Server::connection_of(int body) {
@@ -183,14 +213,18 @@ Server::Connection* Server::connection_of(int body) {
 }
 
 void Server::send_message(Connection& c) {
-  match_.write_perceptors(c.body, message_);
-  const uint32_t n = static_cast<uint32_t>(message_.size());
+  frame_message(c);
+  flush(c);
+}
+
+void Server::frame_message(Connection& c) {
+  match_.write_perceptors(c.body, c.message);
+  const uint32_t n = static_cast<uint32_t>(c.message.size());
   const char prefix[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
   c.out.append(prefix, 4);
-  c.out += message_;
+  c.out += c.message;
   ++c.sent;
   c.sent_at.push_back(Clock::now());
-  flush(c);
 }
 
 bool Server::all_answered() const {
@@ -284,23 +318,17 @@ void Server::apply(Connection& c) {
 }
 
 void Server::poll_once(int timeout_ms) {
-  std::vector<pollfd> fds;
-  std::vector<Connection*> owners;
-  fds.push_back({listener_, POLLIN, 0});
-  owners.push_back(nullptr);
-  for (auto& c : connections_) {
-    if (c->fd < 0) continue;
-    const short events = POLLIN | (c->out.size() > c->out_start ? POLLOUT : 0);
-    fds.push_back({c->fd, events, 0});
-    owners.push_back(c.get());
-  }
-  if (::poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
-  if (fds[0].revents & POLLIN) accept_connections();
-  for (size_t i = 1; i < fds.size(); ++i) {
-    Connection& c = *owners[i];
-    if (c.fd < 0) continue;
-    if (fds[i].revents & POLLOUT) flush(c);
-    if (c.fd >= 0 && fds[i].revents & (POLLIN | POLLHUP | POLLERR)) receive(c);
+  epoll_event events[kMaxConnections + 1];
+  const int n = ::epoll_wait(epoll_, events, kMaxConnections + 1, timeout_ms);
+  for (int i = 0; i < n; ++i) {
+    auto* c = static_cast<Connection*>(events[i].data.ptr);
+    if (c == nullptr) {
+      accept_connections();
+      continue;
+    }
+    if (c->fd < 0) continue;  // closed earlier in this round
+    if (events[i].events & EPOLLOUT) flush(*c);
+    if (c->fd >= 0 && events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) receive(*c);
   }
 }
 
@@ -320,6 +348,14 @@ void Server::accept_connections() {
     auto c = std::make_unique<Connection>();
     c->fd = fd;
     c->id = next_id_++;
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.ptr = c.get();
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &watch) != 0) {
+      log_line(std::string("epoll: ") + std::strerror(errno) + "; one connection refused");
+      ::close(fd);
+      continue;
+    }
     connections_.push_back(std::move(c));
   }
 }
@@ -395,6 +431,10 @@ void Server::on_frame(Connection& c, std::string_view text) {
 }
 
 void Server::flush(Connection& c) {
+  after_write(c, write_out(c));
+}
+
+int Server::write_out(Connection& c) {
   while (c.fd >= 0 && c.out.size() > c.out_start) {
     const ssize_t n = ::send(c.fd, c.out.data() + c.out_start, c.out.size() - c.out_start,
                              MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -403,7 +443,15 @@ void Server::flush(Connection& c) {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
-    close_connection(c, std::string("connection lost: ") + std::strerror(errno));
+    return n < 0 ? errno : EPIPE;
+  }
+  return 0;
+}
+
+void Server::after_write(Connection& c, int error) {
+  if (c.fd < 0) return;
+  if (error != 0) {
+    close_connection(c, std::string("connection lost: ") + std::strerror(error));
     return;
   }
   if (c.out_start == c.out.size()) {
@@ -411,12 +459,22 @@ void Server::flush(Connection& c) {
     c.out_start = 0;
   } else if (c.out.size() - c.out_start > kMaxPendingOutput) {
     close_connection(c, "does not read its messages");
+    return;
+  }
+  const bool pending = c.out.size() > c.out_start;
+  if (pending != c.watching_out) {
+    epoll_event watch{};
+    watch.events = pending ? EPOLLIN | EPOLLOUT : EPOLLIN;
+    watch.data.ptr = &c;
+    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &watch);
+    c.watching_out = pending;
   }
 }
 
 void Server::close_connection(Connection& c, const std::string& reason) {
   if (c.fd < 0) return;
   log_line(label(c) + ": " + reason);
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
   ::close(c.fd);
   c.fd = -1;
   if (c.body >= 0) match_.remove_body(c.body);

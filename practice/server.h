@@ -14,6 +14,7 @@
 #include "practice/match.h"
 #include "practice/report.h"
 #include "practice/scenario.h"
+#include "practice/work_pool.h"
 
 namespace practice {
 
@@ -35,6 +36,7 @@ struct ServerOptions {
   Team first_kickoff = Team::kLeft;
   bool type_limits = false;  // a stock server's robot-type limits per team
   bool falls = true;         // with the noise: robots push each other and fall by situation
+  int threads = 0;           // threads that build and send a cycle's messages; 0: as many as suit
   std::function<void(const Match&)> after_cycle;  // sees the match after every cycle
 };
 
@@ -69,6 +71,9 @@ class Server {
     size_t in_start = 0;
     std::string out;
     size_t out_start = 0;
+    bool watching_out = false;  // epoll reports when the socket takes more
+    std::string message;        // this cycle's perceptor message
+    int send_error = 0;         // what a send in the cycle's threads met (errno), for later
     long sent = 0, answered = 0, late_counted = 0;
     std::deque<Clock::time_point> sent_at;
     std::vector<Answer> answers;
@@ -92,7 +97,10 @@ class Server {
   void take_frames(Connection& c);
   void on_frame(Connection& c, std::string_view text);
   void send_message(Connection& c);
+  void frame_message(Connection& c);
+  int write_out(Connection& c);
   void flush(Connection& c);
+  void after_write(Connection& c, int error);
   void close_connection(Connection& c, const std::string& reason);
   void close_body(int body, const std::string& reason);
   void remove_closed();
@@ -106,11 +114,13 @@ class Server {
   ScenarioRunner scenario_;
   CommandReader reader_;
   int listener_ = -1;
+  int epoll_ = -1;
   int port_ = 0;
   int next_id_ = 1;
   bool clock_running_ = false;
   std::vector<std::unique_ptr<Connection>> connections_;
-  std::string message_;
+  std::vector<Connection*> cycle_;  // this cycle's connections in play order
+  std::unique_ptr<WorkPool> pool_;
 };
 
 }  // namespace practice

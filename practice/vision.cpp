@@ -17,30 +17,39 @@ Polar polar_of_local(const Vec3& v) {
           std::atan2(v.z, std::hypot(v.x, v.y)) * kDegPerRad};
 }
 
-Vec3 to_camera(const Pose& camera, const Vec3& point) {
-  return transpose(camera.R) * (point - camera.t);
-}
+// A camera's frame, computed once per report: points go into it by one subtraction and one
+// product with the transposed rotation, exactly as `transpose(camera.R) * (point - camera.t)`.
+struct CameraView {
+  explicit CameraView(const Pose& camera) : to_local(transpose(camera.R)), origin(camera.t) {}
+  Vec3 local(const Vec3& point) const { return to_local * (point - origin); }
+
+  Rot to_local;
+  Vec3 origin;
+};
 
 // The polar coordinates of a point if the camera sees it; the cone is tested before any angle
-// is computed, as most points of a crowded field are out of view.
-bool seen(const Pose& camera, const Vec3& point, Polar& p) {
-  const Vec3 v = to_camera(camera, point);
+// is computed, as most points of a crowded field are out of view, and the horizontal distance
+// the test needs is the one the vertical angle takes.
+bool seen(const CameraView& camera, const Vec3& point, Polar& p) {
+  const Vec3 v = camera.local(point);
+  if (v.x <= 0 || std::fabs(v.y) > kTanHalfView * v.x) return false;
   const double ground = std::hypot(v.x, v.y);
-  if (v.x <= 0 || std::fabs(v.y) > kTanHalfView * v.x || std::fabs(v.z) > kTanHalfView * ground) {
-    return false;
-  }
-  p = polar_of_local(v);
+  if (std::fabs(v.z) > kTanHalfView * ground) return false;
+  p = {norm(v), std::atan2(v.y, v.x) * kDegPerRad, std::atan2(v.z, ground) * kDegPerRad};
   return in_view(p);
 }
 
-void append_pol(std::string& out, const Polar& p) {
-  out += "(pol ";
-  append_number(out, p.distance);
-  out += ' ';
-  append_number(out, p.horizontal_deg);
-  out += ' ';
-  append_number(out, p.vertical_deg);
-  out += ')';
+// Appends " (pol D H V)" (with its leading space when `space`), written in one piece.
+void append_pol(std::string& out, const Polar& p, bool space) {
+  char text[3 * kMaxNumberText + 16];
+  char* end = write_text(text, space ? " (pol " : "(pol ");
+  end = write_number(end, p.distance);
+  *end++ = ' ';
+  end = write_number(end, p.horizontal_deg);
+  *end++ = ' ';
+  end = write_number(end, p.vertical_deg);
+  *end++ = ')';
+  out.append(text, static_cast<size_t>(end - text));
 }
 
 struct Interval {
@@ -97,20 +106,10 @@ int nonnegative_quadratic(double a, double b, double c, const Interval& range, I
   return kept;
 }
 
-}  // namespace
-
-Polar to_polar(const Pose& camera, const Vec3& point) {
-  return polar_of_local(to_camera(camera, point));
-}
-
-bool in_view(const Polar& p) {
-  return p.distance > 0 && std::fabs(p.horizontal_deg) <= kHalfViewAngleDeg &&
-         std::fabs(p.vertical_deg) <= kHalfViewAngleDeg;
-}
-
-int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4]) {
-  const Vec3 A = to_camera(camera, a);
-  const Vec3 D = to_camera(camera, b) - A;
+// The visible pieces of a segment, in the camera frame (see clip_to_view).
+int clip(const CameraView& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4]) {
+  const Vec3 A = camera.local(a);
+  const Vec3 D = camera.local(b) - A;
   const Vec3 B = A + D;
   // Horizontally: between the two planes at ±60° (they also keep it in front of the camera).
   Interval range{0, 1};
@@ -131,48 +130,118 @@ int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4
   return n;
 }
 
+}  // namespace
+
+Polar to_polar(const Pose& camera, const Vec3& point) {
+  return polar_of_local(CameraView(camera).local(point));
+}
+
+bool in_view(const Polar& p) {
+  return p.distance > 0 && std::fabs(p.horizontal_deg) <= kHalfViewAngleDeg &&
+         std::fabs(p.vertical_deg) <= kHalfViewAngleDeg;
+}
+
+int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4]) {
+  return clip(CameraView(camera), a, b, pieces);
+}
+
+namespace {
+
+uint64_t splitmix64(uint64_t& x) {
+  uint64_t z = (x += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+uint64_t rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
+
+}  // namespace
+
+VisionNoise::VisionNoise(bool enabled, unsigned seed, unsigned side, unsigned number)
+    : enabled_(enabled) {
+  uint64_t key = seed;
+  key = splitmix64(key) ^ side;
+  key = splitmix64(key) ^ number;
+  key = splitmix64(key);
+  for (uint64_t& word : state_) word = splitmix64(key);
+}
+
+uint64_t VisionNoise::next() {
+  const uint64_t result = rotl(state_[1] * 5, 7) * 9;
+  const uint64_t t = state_[1] << 17;
+  state_[2] ^= state_[0];
+  state_[3] ^= state_[1];
+  state_[1] ^= state_[2];
+  state_[0] ^= state_[3];
+  state_[2] ^= t;
+  state_[3] = rotl(state_[3], 45);
+  return result;
+}
+
+double VisionNoise::normal() {
+  if (has_spare_) {
+    has_spare_ = false;
+    return spare_;
+  }
+  double u, v, s;
+  do {
+    u = 2 * canonical() - 1;
+    v = 2 * canonical() - 1;
+    s = u * u + v * v;
+  } while (s >= 1 || s == 0);
+  const double f = std::sqrt(-2 * std::log(s) / s);
+  spare_ = v * f;
+  has_spare_ = true;
+  return u * f;
+}
+
 Polar VisionNoise::apply(Polar p) {
   if (!enabled_) return p;
-  p.distance *= 1 + kDistanceFraction * normal_(random_);
-  p.horizontal_deg += kAngleDeg * normal_(random_);
-  p.vertical_deg += kAngleDeg * normal_(random_);
+  p.distance *= 1 + kDistanceFraction * normal();
+  p.horizontal_deg += kAngleDeg * normal();
+  p.vertical_deg += kAngleDeg * normal();
   return p;
 }
 
 double VisionNoise::uniform(double range) {
   if (!enabled_) return 0;
-  return std::uniform_real_distribution<double>(-range, range)(random_);
+  return (2 * canonical() - 1) * range;
 }
 
-void append_see(std::string& out, const Field& field, const Pose& camera, const Vec3& ball,
-                const std::vector<SeenRobot>& robots, VisionNoise& noise) {
+void append_see(std::string& out, const Field& field, const Pose& camera_pose, const Vec3& ball,
+                const std::vector<SeenRobot>& robots, VisionNoise& noise, int viewer) {
+  const CameraView camera(camera_pose);
   out += "(See";
   Polar p;
   for (const Landmark& landmark : field.landmarks) {
     if (!seen(camera, landmark.position, p)) continue;
     out += " (";
     out += landmark.name;
-    out += ' ';
-    append_pol(out, noise.apply(p));
+    append_pol(out, noise.apply(p), true);
     out += ')';
   }
   if (seen(camera, ball, p)) {
-    out += " (B ";
-    append_pol(out, noise.apply(p));
+    out += " (B";
+    append_pol(out, noise.apply(p), true);
     out += ')';
   }
-  for (const SeenRobot& robot : robots) {
+  for (size_t r = 0; r < robots.size(); ++r) {
+    const SeenRobot& robot = robots[r];
     struct Part {
       const char* name;
       const Vec3* at;
     };
-    const Part all_parts[] = {{"head", &robot.head},
-                              {"rlowerarm", &robot.right_lower_arm},
-                              {"llowerarm", &robot.left_lower_arm},
-                              {"rfoot", &robot.right_foot},
-                              {"lfoot", &robot.left_foot}};
-    const Part* parts = robot.is_viewer ? all_parts + 1 : all_parts;
-    const int part_count = robot.is_viewer ? 2 : 5;
+    const Part all_parts[] = {{" (head", &robot.head},
+                              {" (rlowerarm", &robot.right_lower_arm},
+                              {" (llowerarm", &robot.left_lower_arm},
+                              {" (rfoot", &robot.right_foot},
+                              {" (lfoot", &robot.left_foot}};
+    const bool is_viewer = robot.is_viewer || int(r) == viewer;
+    const Part* parts = is_viewer ? all_parts + 1 : all_parts;
+    const int part_count = is_viewer ? 2 : 5;
     bool opened = false;
     for (int i = 0; i < part_count; ++i) {
       if (!seen(camera, *parts[i].at, p)) continue;
@@ -180,26 +249,24 @@ void append_see(std::string& out, const Field& field, const Pose& camera, const 
         out += " (P (team ";
         out += robot.team;
         out += ") (id ";
-        out += std::to_string(robot.unum);
+        char number[16];
+        out.append(number, static_cast<size_t>(write_integer(number, robot.unum) - number));
         out += ')';
         opened = true;
       }
-      out += " (";
       out += parts[i].name;
-      out += ' ';
-      append_pol(out, noise.apply(p));
+      append_pol(out, noise.apply(p), true);
       out += ')';
     }
     if (opened) out += ')';
   }
   for (const LineSegment& line : field.lines) {
     Vec3 pieces[4];
-    const int n = clip_to_view(camera, line.a, line.b, pieces);
+    const int n = clip(camera, line.a, line.b, pieces);
     for (int k = 0; k < n; ++k) {
       out += " (L ";
-      append_pol(out, noise.apply(polar_of_local(pieces[2 * k])));
-      out += ' ';
-      append_pol(out, noise.apply(polar_of_local(pieces[2 * k + 1])));
+      append_pol(out, noise.apply(polar_of_local(pieces[2 * k])), false);
+      append_pol(out, noise.apply(polar_of_local(pieces[2 * k + 1])), true);
       out += ')';
     }
   }

@@ -2,7 +2,7 @@
 // report in the server's format.
 #pragma once
 
-#include <random>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,21 +30,31 @@ bool in_view(const Polar& p);
 // come back).
 int clip_to_view(const Pose& camera, const Vec3& a, const Vec3& b, Vec3 pieces[4]);
 
-// Gaussian noise on what the camera reports, off unless enabled; seeded, so runs repeat.
+// Gaussian noise on what the camera reports, off unless enabled; seeded, so runs repeat. Each
+// robot draws from a stream of its own (the seed, its side and its number), so that messages can
+// be built in any order, or at once, and still be the same for the same seed. The generator is
+// xoshiro256** with Marsaglia's polar method: the standard library's engines and distributions
+// took a third of the time of a noisy message.
 class VisionNoise {
  public:
   static constexpr double kDistanceFraction = 0.001;  // about 0.1 % of the distance
   static constexpr double kAngleDeg = 0.15;
 
-  VisionNoise(bool enabled, unsigned seed) : enabled_(enabled), random_(seed) {}
+  VisionNoise(bool enabled, unsigned seed) : VisionNoise(enabled, seed, 0, 0) {}
+  VisionNoise(bool enabled, unsigned seed, unsigned side, unsigned number);
   Polar apply(Polar p);
-  // Uniform in [-range, range]; 0 when disabled.
+  // Uniform in [-range, range); 0 when disabled.
   double uniform(double range);
 
  private:
+  uint64_t next();
+  double canonical() { return double(next() >> 11) * 0x1.0p-53; }  // in [0, 1)
+  double normal();
+
   bool enabled_;
-  std::mt19937 random_;
-  std::normal_distribution<double> normal_{0.0, 1.0};
+  uint64_t state_[4];
+  double spare_ = 0;  // the polar method makes two normal numbers at a time
+  bool has_spare_ = false;
 };
 
 // Another robot (or the viewer itself: then only its lower arms are reported).
@@ -56,7 +66,9 @@ struct SeenRobot {
 };
 
 // Appends "(See …)" for a camera at `camera` on `field`; nothing visible still gives "(See )".
+// The viewer is the robot marked `is_viewer`, or robots[viewer]: one list of the robots on the
+// field serves every viewer of a cycle.
 void append_see(std::string& out, const Field& field, const Pose& camera, const Vec3& ball,
-                const std::vector<SeenRobot>& robots, VisionNoise& noise);
+                const std::vector<SeenRobot>& robots, VisionNoise& noise, int viewer = -1);
 
 }  // namespace practice

@@ -1,6 +1,7 @@
 #include "runtime/connection.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/select.h>
@@ -26,10 +27,17 @@ bool ConnectionGone(int error) {
 
 enum class ReadResult { kData, kRetry, kClosed };
 
+[[noreturn]] void WaitLimitPassed(int error) {
+  std::cerr << "(SelectInput) select failed " << std::strerror(error) << std::endl;
+  std::exit(EXIT_FAILURE);
+}
+
 // One recv into `data`; says whether bytes arrived, the read should be retried, or the
-// connection has ended (reported once on standard error).
+// connection has ended (reported once on standard error). The recv itself waits, at most the
+// wait limit (the socket's receive time-out): a select before each read cost a player about
+// as much as the read, twice a message.
 ReadResult ReadSome(char* data, size_t wanted, size_t& got) {
-  SelectInput();
+  gSocket.limitReceiveWait(select_timeout_ms);
   const long n = gSocket.recv(data, wanted);
   if (n > 0) {
     got += static_cast<size_t>(n);
@@ -40,14 +48,34 @@ ReadResult ReadSome(char* data, size_t wanted, size_t& got) {
     return ReadResult::kClosed;
   }
   const int error = errno;
+  if (error == EAGAIN || error == EWOULDBLOCK) {
+    // A socket that blocks says so when the wait limit has passed; one that does not (a test's
+    // descriptor) is waited for as before.
+    const int flags = ::fcntl(gSocket.getFD(), F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) WaitLimitPassed(ETIMEDOUT);
+    SelectInput();
+    return ReadResult::kRetry;
+  }
   if (!ConnectionGone(error)) return ReadResult::kRetry;
   std::cerr << "connection lost: " << std::strerror(error) << std::endl;
   return ReadResult::kClosed;
 }
 }  // namespace
 
+unsigned long TCPSocket::connections_ = 0;
+
+void TCPSocket::limitReceiveWait(int milliseconds) {
+  if (fd_ < 0 || milliseconds == receive_wait_ms_) return;
+  const timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0) {
+    receive_wait_ms_ = milliseconds;
+  }
+}
+
 bool TCPSocket::open(std::string& error) {
   if (fd_ >= 0) return true;
+  receive_wait_ms_ = -1;
+  connection_ = ++connections_;
   fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd_ < 0) error = std::strerror(errno);
   return fd_ >= 0;
@@ -95,6 +123,8 @@ long TCPSocket::recv(char* data, size_t length) {
 void TCPSocket::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  receive_wait_ms_ = -1;
+  connection_ = ++connections_;
 }
 
 bool Init() {
@@ -130,9 +160,7 @@ bool SelectInput() {
     const int result = ::select(gSocket.getFD() + 1, &readable, nullptr, nullptr, &timeout);
     if (result == 1) return true;
     if (result < 0 && errno == EINTR) continue;
-    if (result == 0) errno = ETIMEDOUT;  // select sets none for a time-out
-    std::cerr << "(SelectInput) select failed " << std::strerror(errno) << std::endl;
-    std::exit(EXIT_FAILURE);
+    WaitLimitPassed(result == 0 ? ETIMEDOUT : errno);  // select sets none for a time-out
   }
 }
 
@@ -146,23 +174,38 @@ void PutMessage(const std::string& msg) {
 }
 
 FrameResult ReceiveFrame(std::string& msg) {
+  // What has been read and not yet taken: a read takes whatever has arrived, so that a message
+  // usually comes in one read with its prefix; a frame (at most kReceiveBufferSize bytes with its
+  // prefix) and the start of the next may come in one. A new connection starts afresh.
   static char buffer[kReceiveBufferSize];
-  size_t got = 0;
-  while (got < 4) {
-    if (ReadSome(buffer + got, 4 - got, got) == ReadResult::kClosed) return FrameResult::kClosed;
+  static size_t start = 0, end = 0;
+  static unsigned long connection = 0;
+  if (gSocket.connection() != connection) {
+    connection = gSocket.connection();
+    start = end = 0;
   }
+  // Reads until `wanted` bytes from `start` are in; false once the connection has ended.
+  auto have = [&](size_t wanted) {
+    while (end - start < wanted) {
+      if (end == sizeof buffer) {  // the frame's start is not at the buffer's: move it there
+        std::memmove(buffer, buffer + start, end - start);
+        end -= start;
+        start = 0;
+      }
+      if (ReadSome(buffer + end, sizeof buffer - end, end) == ReadResult::kClosed) return false;
+    }
+    return true;
+  };
+  if (!have(4)) return FrameResult::kClosed;
   uint32_t announced;
-  std::memcpy(&announced, buffer, 4);
+  std::memcpy(&announced, buffer + start, 4);
   const size_t length = ntohl(announced);
   if (length > kMaxPayload) return FrameResult::kTooLong;
-  size_t payload = 0;
-  while (payload < length) {
-    if (ReadSome(buffer + 4 + payload, length - payload, payload) == ReadResult::kClosed) {
-      return FrameResult::kClosed;
-    }
-  }
-  const char* text = buffer + 4;
+  if (!have(4 + length)) return FrameResult::kClosed;
+  const char* text = buffer + start + 4;
   msg.assign(text, strnlen(text, length));
+  start += 4 + length;
+  if (start == end) start = end = 0;
   return FrameResult::kMessage;
 }
 

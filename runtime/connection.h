@@ -20,16 +20,23 @@ class TCPSocket {
   long send(const char* data, size_t length);
   long recv(char* data, size_t length);
   int getFD() const { return fd_; }
+  // A recv waits at most this long (SO_RCVTIMEO), set again only when it changes.
+  void limitReceiveWait(int milliseconds);
   // Takes over an already connected descriptor (a socket pair in tests and fuzzing).
   void attach(int fd) {
     close();
     fd_ = fd;
   }
+  // Differs for each descriptor the socket has held (what was read from one is not another's).
+  unsigned long connection() const { return connection_; }
   void close();
 
  private:
   bool open(std::string& error);
   int fd_ = -1;
+  int receive_wait_ms_ = -1;  // the receive time-out set on fd_, -1 for none yet
+  unsigned long connection_ = 0;
+  static unsigned long connections_;
 };
 
 extern TCPSocket gSocket;
@@ -42,7 +49,8 @@ constexpr size_t kMaxPayload = kReceiveBufferSize - 4;
 
 bool Init();
 void Done();
-// Waits until the connection has data; ends the process when none comes for 60 seconds.
+// Waits until the connection has data; ends the process when none comes for 60 seconds. (The
+// frame reader waits in its reads instead, with the same limit.)
 bool SelectInput();
 void PutMessage(const std::string& msg);
 enum class FrameResult { kMessage, kClosed, kTooLong };

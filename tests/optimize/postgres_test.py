@@ -87,7 +87,9 @@ class KilledWorker(unittest.TestCase):
 
     def test_the_killed_trial_is_failed_and_played_again(self):
         search = subprocess.Popen(
-            [support.PYTHON, support.OPTIMIZE, "sphere", "--trials=6", "--jobs=2", "--sleep=0.5",
+            # Trials long enough that the one seen running is still running when its worker is
+            # killed, on a loaded machine too.
+            [support.PYTHON, support.OPTIMIZE, "sphere", "--trials=6", "--jobs=2", "--sleep=3",
              "--study=kill", "--storage=" + self.postgres.url, "--build=" + self.build,
              "--out=" + os.path.join(self.tmp, "out")],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)

@@ -57,16 +57,17 @@ TEST(FallModel, FallsAtTheRateOfItsSituation) {
   };
   const double walk = 0.004;  // 0.2 m/s
   const Vec3 far{99, 99, 0};
-  // Ten robots 5 m apart, or five pairs 0.4 m apart.
-  std::vector<Vec3> alone, pairs;
+  // Ten robots 5 m apart, or five pairs 0.4 m or 0.8 m apart.
+  std::vector<Vec3> alone, pairs, crowd;
   for (int k = 0; k < 10; ++k) alone.push_back({0, 5.0 * k, 0});
   for (int k = 0; k < 5; ++k) {
-    pairs.push_back({0, 5.0 * k, 0});
-    pairs.push_back({0, 5.0 * k + 0.4, 0});
+    pairs.insert(pairs.end(), {{0, 5.0 * k, 0}, {0, 5.0 * k + 0.4, 0}});
+    crowd.insert(crowd.end(), {{0, 5.0 * k, 0}, {0, 5.0 * k + 0.8, 0}});
   }
   const std::vector<int> one_team(10, 1), two_teams = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
   const std::vector<Case> cases = {
-      {"walking alone", alone, one_team, walk, 0, far, rates.walking},
+      {"walking alone", alone, one_team, walk, 0, far, 0},
+      {"walking in a crowd", crowd, two_teams, walk, 0, far, rates.walking},
       {"standing alone", alone, one_team, 0, 0, far, 0},
       {"turning on the spot", alone, one_team, 0, 0.02, far, 0},
       {"walking at the ball", {{0, 0, 0}}, {1}, walk, 0, {0, 0, 0}, rates.at_ball},

@@ -2,14 +2,14 @@
 
 Its state is never stored: every worker replays it from the study's trials, telling CMA-ES
 (python3-cmaes) each generation's members in the order of their numbers. A worker makes a trial
-a member of the current generation under the study's lock (studies.generation_lock), and only
-while the generation has fewer than `popsize` members running or finished; a generation is told
-once all `popsize` of them have finished. So every worker, whenever it looks, sees the same
+only while it holds the study's lock (studies.generation_lock), having seen that the current
+generation has fewer than `popsize` members running or finished; the trial becomes a member
+there. A generation is told once all `popsize` of them have finished. So every worker, whenever it looks, sees the same
 generations told the same way and draws around the same mean.
 
 Trials that CMA-ES did not draw are played but never told: the enqueued defaults, and a failed
-trial played again (its place in its generation goes to a new member). Nor are members that
-failed or were pruned.
+trial played again (its place in its generation goes to a new member). Nor is a member that
+failed.
 """
 
 import math
@@ -35,11 +35,6 @@ def population(dimensions, jobs):
     return math.ceil(own / jobs) * jobs
 
 
-class NoPlace(optuna.TrialPruned):
-    """The trial found the current generation full (another worker took the last place since
-    this one looked): it ends as pruned, without playing."""
-
-
 class Generation:
     """The CMA-ES replayed up to the first generation not told: `number`, the optimizer that
     draws it, its members running or finished, and the step size of each generation so far."""
@@ -51,22 +46,20 @@ class Generation:
         return self.members >= self.optimizer.population_size
 
 
-def of_study(attrs, lock=None):
-    """The sampler of a study made by scripts/optimize, from its user attributes; `lock` is
-    needed only to sample."""
+def of_study(attrs):
+    """The sampler of a study made by scripts/optimize, from its user attributes."""
     space = attrs["space"]
-    return SharedCmaEs(space, attrs.get("sigma"),
-                       attrs.get("popsize") or population(len(space), 1), lock)
+    return SharedCmaEs(space, attrs.get("sigma"), attrs.get("popsize") or population(len(space), 1))
 
 
 class SharedCmaEs(optuna.samplers.BaseSampler):
     """The sampler; `space` the study's searched tunables, each seen as its share of its range
-    (0 to 1), `lock(study)` the study's lock (studies.generation_lock)."""
+    (0 to 1). It samples only for a worker that holds the study's lock."""
 
-    def __init__(self, space, sigma, popsize, lock):
+    def __init__(self, space, sigma, popsize):
         self.names = [t["name"] for t in space]
         self.start = np.array([studies.share(t["default"], t) for t in space])
-        self.sigma, self.popsize, self.lock = sigma or FIRST_STEP, popsize, lock
+        self.sigma, self.popsize = sigma or FIRST_STEP, popsize
 
     def infer_relative_search_space(self, study, trial):
         # Fixed, in the study's order: never read from the trials, whose parameters the
@@ -76,18 +69,20 @@ class SharedCmaEs(optuna.samplers.BaseSampler):
     def sample_relative(self, study, trial, search_space):
         if trial.params or "fixed_params" in trial.system_attrs:
             return {}  # enqueued (the defaults) or played again: its values are given
-        with self.lock(study):
-            generation = self.current(study)
-            if generation.full():
-                return {}  # sample_independent ends it
-            study._storage.set_trial_system_attr(trial._trial_id, GENERATION, generation.number)
+        generation = self.current(study)
+        if generation.full():
+            raise RuntimeError("the CMA-ES generation %d is full: a worker makes a trial only "
+                               "under the study's lock, once it has seen a place free"
+                               % generation.number)
+        study._storage.set_trial_system_attr(trial._trial_id, GENERATION, generation.number)
         optimizer = generation.optimizer
         # A draw of its own for each trial, seeded by its number; another study, other seeds.
         optimizer.reseed_rng(zlib.crc32(study.study_name.encode()) + trial.number)
         return dict(zip(self.names, (float(x) for x in optimizer.ask())))
 
     def sample_independent(self, study, trial, param_name, param_distribution):
-        raise NoPlace("the current CMA-ES generation is full")
+        raise RuntimeError("CMA-ES draws all of a trial's tunables at once, never %s alone"
+                           % param_name)
 
     def current(self, study):
         """The first generation not told, CMA-ES told every one before it in order."""

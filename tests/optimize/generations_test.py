@@ -86,6 +86,8 @@ class SharedGenerations(unittest.TestCase):
         told = len(steps) - 1
         self.assertEqual([len(generations[g]) for g in range(told)], [POPSIZE] * told)
         self.assertLessEqual(max(map(len, generations.values())), POPSIZE)
+        # Workers that raced for a generation's last place ended the loser's trial unplayed.
+        self.assertEqual(summary["trials"]["pruned"], 0)
 
     def test_on_the_bowl_the_search_closes_in_on_the_bottom(self):
         summary = self.summary("bowl")

@@ -26,6 +26,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
 import real_server  # noqa: E402
 import report  # noqa: E402
+import sampler  # noqa: E402
 import studies  # noqa: E402
 import tasks  # noqa: E402
 
@@ -192,7 +193,8 @@ def parse(argv):
                         "--agent-port=N --monitor-port=M --sync (default "
                         + tasks.DEFAULT_SERVER + "/bin/rcssserver3d)")
     parser.add_argument("--out", help="the results' folder (default build/optimize/STUDY/)")
-    parser.add_argument("--tunables", default="", help="search only these, comma-separated")
+    parser.add_argument("--tunables", default="",
+                        help="search only these (two at least), comma-separated")
     parser.add_argument("--sigma", type=float, help="CMA-ES's first step, a share of every "
                         "range (default a sixth); fixed when the study is made")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
@@ -232,8 +234,10 @@ def run(options):
     table = task_class.read_table(env)
     space = studies.searchable(table, [n for n in options.tunables.split(",") if n])
     storage = studies.open_storage(options.storage)
+    studies.generation_lock(options.storage, storage)  # refuses a storage without one
     study = studies.prepare(storage, options.study, options.task, table, space,
-                            options.stand_in, options.trials, options.sigma)
+                            options.stand_in, options.trials,
+                            sampler.population(len(space), options.jobs), options.sigma)
     done = studies.counts(study).get(TrialState.COMPLETE, 0)
     if done < options.trials:
         print("%s: %d of %d trials to play, %d worker%s; study %s in %s" % (

@@ -13,6 +13,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 import optuna  # noqa: E402
 from optuna.trial import TrialState  # noqa: E402
 
+import sampler  # noqa: E402
 import studies  # noqa: E402
 import tasks  # noqa: E402
 
@@ -144,6 +145,7 @@ def write(study, task, out, reevaluation, storage):
     files.update(pictures(study, out))
     found = studies.counts(study)
     defaults = studies.defaults_trial(study)
+    cma = sampler.of_study(study.user_attrs)
     summary = {
         "task": task.name,
         "study": study.study_name,
@@ -155,6 +157,8 @@ def write(study, task, out, reevaluation, storage):
                    "failed": found.get(TrialState.FAIL, 0),
                    "pruned": found.get(TrialState.PRUNED, 0)},
         "searched": [t["name"] for t in study.user_attrs["space"]],
+        "cma_es": {"popsize": cma.popsize,
+                   "steps": [round(step, 6) for step in cma.current(study).steps]},
         "best": {"trial": best.number, "value": best.value, "params": params,
                  "details": best.user_attrs.get("details", {})},
         "defaults": None if defaults is None else {"trial": defaults.number,

@@ -1,14 +1,17 @@
 """The study's storage and the records every worker reads from it.
 
 A study holds, besides its trials, user attributes: the task, the searched tunables ("space":
-name, default, min, max, integer), the defaults of every tunable ("defaults"), the task's
-options and the total of finished trials asked for ("trials"). Workers read them, so that one
+name, default, min, max, integer), the defaults of every tunable ("defaults"), CMA-ES's first
+step ("sigma") and population ("popsize"), the task's options and the total of finished trials
+asked for ("trials"). Workers read them, so that one
 started on another machine needs only the storage and the study's name.
 
 The sampler sees each tunable as its share of its range, 0 at the minimum and 1 at the maximum:
 CMA-ES takes one step size for all of them, and the ranges go from centimetres to tens of steps.
 """
 
+import contextlib
+import fcntl
 import os
 import warnings
 
@@ -16,6 +19,7 @@ import optuna
 import sqlalchemy.engine
 import sqlalchemy.event
 import sqlalchemy.exc
+import sqlalchemy.sql
 from optuna.storages import RDBStorage, RetryFailedTrialCallback
 from optuna.trial import TrialState
 
@@ -107,6 +111,42 @@ def lock_at_begin(engine):
     engine.dispose()  # the connections made so far lack the first listener
 
 
+def generation_lock(url, storage):
+    """lock(study): a context in which one worker at a time, across processes and machines,
+    places a trial in a CMA-ES generation. SQLite: a file lock on STUDY.db.lock beside the
+    database (all its workers share the machine); PostgreSQL: an advisory lock, which the server
+    lets go when a worker's connection ends."""
+    file = sqlite_file(url)
+    if file:
+        return lambda study: file_lock(file + ".lock")
+    if storage.engine.dialect.name == "postgresql":
+        return lambda study: advisory_lock(storage.engine, study._study_id)
+    raise StudyError("the storage %s gives the workers no lock to share CMA-ES's generations "
+                     "by: use SQLite or PostgreSQL" % shown(url))
+
+
+@contextlib.contextmanager
+def file_lock(path):
+    with open(path, "a") as f:
+        fcntl.flock(f, fcntl.LOCK_EX)
+        yield  # closed, the file is let go
+
+
+ADVISORY_LOCKS = 0x76616e64  # the first of an advisory lock's two keys, the study id the second
+
+
+@contextlib.contextmanager
+def advisory_lock(engine, study_id):
+    with engine.connect() as connection:
+        keys = {"kind": ADVISORY_LOCKS, "study": study_id}
+        connection.execute(sqlalchemy.sql.text("SELECT pg_advisory_lock(:kind, :study)"), keys)
+        try:
+            yield
+        finally:
+            connection.execute(sqlalchemy.sql.text("SELECT pg_advisory_unlock(:kind, :study)"),
+                               keys)
+
+
 def retry_callback():
     return RetryFailedTrialCallback(max_retry=MAX_RETRIES)
 
@@ -132,19 +172,24 @@ def searchable(table, names):
     if unknown:
         raise StudyError("no tunable %s (there are: %s)" % (", ".join(unknown),
                                                            ", ".join(sorted(known))))
-    return [t for t in table if (not names or t["name"] in names) and t["max"] > t["min"]]
+    space = [t for t in table if (not names or t["name"] in names) and t["max"] > t["min"]]
+    if len(space) < 2:
+        raise StudyError("CMA-ES needs two tunables or more to search; %s leaves %d with a "
+                         "range to search" % ("--tunables" if names else "the table", len(space)))
+    return space
 
 
-def prepare(storage, name, task, table, space, options, trials, sigma=None):
-    """Creates the study (its first trial the defaults, CMA-ES's first step `sigma`, None for
-    the sampler's own) or loads it, checking that it is the same search; sets its total of
-    trials."""
+def prepare(storage, name, task, table, space, options, trials, popsize, sigma=None):
+    """Creates the study (its first trial the defaults, CMA-ES's population `popsize` and first
+    step `sigma`, None for the sampler's own) or loads it, checking that it is the same search;
+    sets its total of trials."""
     study = optuna.create_study(storage=storage, study_name=name, direction="minimize",
                                 load_if_exists=True)
     attrs = study.user_attrs
     if "task" not in attrs:
         study.set_user_attr("space", space)
         study.set_user_attr("sigma", sigma)
+        study.set_user_attr("popsize", popsize)
         study.set_user_attr("defaults", {t["name"]: t["default"] for t in table})
         study.enqueue_trial({t["name"]: share(t["default"], t) for t in space})
         study.set_user_attr("task", task)

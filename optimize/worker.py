@@ -13,6 +13,7 @@ stop and plays the trial again.
 """
 
 import argparse
+import contextlib
 import os
 import signal
 import socket
@@ -24,6 +25,7 @@ import optuna
 import sqlalchemy.exc
 from optuna.trial import TrialState
 
+import sampler
 import studies
 import tasks
 
@@ -33,8 +35,8 @@ FAILURES_IN_A_ROW = 3  # a worker whose trials fail this often in a row stops
 
 
 class Worker:
-    def __init__(self, study, task, env):
-        self.study, self.task, self.env = study, task, env
+    def __init__(self, study, lock, task, env):
+        self.study, self.lock, self.task, self.env = study, lock, task, env
         self.space = study.user_attrs["space"]
         self.defaults = study.user_attrs["defaults"]
         self.failures, self.last_failure = 0, ""
@@ -46,27 +48,39 @@ class Worker:
     def run(self):
         """Plays trials until the study has its total; 0, or 1 after too many failures."""
         while True:
-            target = self.study.user_attrs["trials"]
-            found = studies.counts(self.study)
-            done, running = found.get(TrialState.COMPLETE, 0), found.get(TrialState.RUNNING, 0)
-            if done >= target:
-                return 0
-            if done + running >= target:
-                # The others' trials make up the total, unless one of them has died.
-                optuna.storages.fail_stale_trials(self.study)
-                time.sleep(POLL)
-                continue
-            self.study.optimize(self.objective, n_trials=1, catch=tasks.TRIAL_FAILURES,
-                                callbacks=[self.after_trial], gc_after_trial=False)
+            with contextlib.ExitStack() as self.placing:
+                # Held from the look at the study until the new trial has its place (objective
+                # lets it go): no two workers make a trial from the same look, so the total and
+                # CMA-ES's generations come out exact.
+                self.placing.enter_context(self.lock(self.study))
+                target = self.study.user_attrs["trials"]
+                found = studies.counts(self.study)
+                done, running = found.get(TrialState.COMPLETE, 0), found.get(TrialState.RUNNING, 0)
+                if done >= target:
+                    return 0
+                if done + running >= target or not self.trial_to_start(found):
+                    # The others' trials make up the total, or CMA-ES's generation, unless one
+                    # of them has died.
+                    self.placing.close()
+                    optuna.storages.fail_stale_trials(self.study)
+                    time.sleep(POLL)
+                    continue
+                self.study.optimize(self.objective, n_trials=1, catch=tasks.TRIAL_FAILURES,
+                                    callbacks=[self.after_trial], gc_after_trial=False)
             if self.failures >= FAILURES_IN_A_ROW:
                 self.say("%d trials in a row failed, the last: %s; stopping"
                          % (self.failures, self.last_failure))
                 return 1
 
+    def trial_to_start(self, found):
+        """Whether a trial waits to be played again (or the defaults), or CMA-ES's current
+        generation takes another member."""
+        return found.get(TrialState.WAITING, 0) > 0 or not self.study.sampler.current(
+            self.study).full()
+
     def objective(self, trial):
+        self.placing.close()
         trial.set_user_attr("worker", self.name)
-        if self.surplus(trial):
-            raise optuna.TrialPruned()
         params = dict(self.defaults)
         for t in self.space:
             params[t["name"]] = studies.value(trial.suggest_float(t["name"], 0.0, 1.0), t)
@@ -79,15 +93,6 @@ class Worker:
             raise
         trial.set_user_attr("details", details)
         return cost
-
-    def surplus(self, trial):
-        """Whether the finished trials and those started before this one already make up the
-        total (two workers that looked at the study at once)."""
-        ahead = sum(1 for t in self.study.get_trials(
-            deepcopy=False, states=(TrialState.COMPLETE, TrialState.RUNNING))
-            if t.number != trial.number
-            and (t.state == TrialState.COMPLETE or t.number < trial.number))
-        return ahead >= self.study.user_attrs["trials"]
 
     def after_trial(self, study, trial):
         if trial.state == TrialState.FAIL:
@@ -114,15 +119,11 @@ def work(options):
     attrs = study.user_attrs
     task_class = tasks.TASKS[attrs["task"]]
     storage = studies.open_storage(options.storage, heartbeat=task_class.heartbeat)
-    sampler = optuna.samplers.CmaEsSampler(
-        x0={t["name"]: studies.share(t["default"], t) for t in attrs["space"]},
-        sigma0=attrs.get("sigma"),
-        warn_independent_sampling=False)
-    study = studies.load(storage, options.study, sampler)
+    study = studies.load(storage, options.study, sampler.of_study(attrs))
     task = task_class(attrs["space"], **attrs.get("options", {}))
     env = tasks.Environment(options.build, options.real, options.slot, options.work or os.path.join(
         ROOT, "build", "optimize", options.study, "trials"))
-    return Worker(study, task, env).run()
+    return Worker(study, studies.generation_lock(options.storage, storage), task, env).run()
 
 
 def interrupted(*_):

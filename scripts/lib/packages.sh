@@ -50,7 +50,7 @@ SANITIZER_PACKAGES=(clang libclang-rt-14-dev)
 SERIES_PACKAGES=(python3 python3-scipy python3-matplotlib python3-psutil parallel)
 # The replay page's tests drive Debian's headless Chromium with Selenium and read its screenshots.
 BROWSER_TEST_PACKAGES=(python3 chromium chromium-driver python3-selenium python3-pil)
-# A parameter search (scripts/optimize): Optuna with its CMA-ES sampler, scikit-learn for the
+# A parameter search (scripts/optimize): Optuna and the cmaes library, scikit-learn for the
 # parameter importances, Matplotlib for the pictures, psycopg2 for a PostgreSQL study.
 OPTIMIZE_PACKAGES=(python3 python3-optuna python3-cmaes python3-sqlalchemy python3-sklearn
   python3-matplotlib python3-psycopg2)

@@ -1,4 +1,5 @@
-"""A study storage that cannot be used is reported in one line naming it, with status 1."""
+"""A study storage that cannot be used, or a search that cannot be made, is reported in one line
+naming it, with status 1."""
 
 import os
 import sqlite3
@@ -32,11 +33,11 @@ class UnusableStorage(unittest.TestCase):
 
     def sphere_study(self):
         studies.prepare(studies.open_storage(self.storage), "s", "sphere", support.TABLE,
-                        support.TABLE, {}, 1)
+                        support.TABLE, {}, 1, popsize=8)
 
-    def search(self, task="sphere"):
+    def search(self, task="sphere", *options):
         return support.optimize(task, "--trials=1", "--jobs=1", "--study=s",
-                                "--storage=" + self.storage, "--build=" + self.build,
+                                "--storage=" + self.storage, "--build=" + self.build, *options,
                                 env={"VANDREL_SQLITE_TIMEOUT": "0.5"})
 
     def worker(self):
@@ -52,6 +53,9 @@ class UnusableStorage(unittest.TestCase):
             ("locked", self.locked, self.search, [self.file, "locked by another program"]),
             ("a study of another task", self.sphere_study, lambda: self.search("walk"),
              ["study s searches for the task sphere, not walk"]),
+            ("one tunable to search", lambda: None,
+             lambda: self.search("sphere", "--tunables=step_height"),
+             ["CMA-ES needs two tunables or more", "--tunables leaves 1"]),
         ]
         for what, spoil, run, says in cases:
             with self.subTest(what):

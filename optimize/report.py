@@ -51,17 +51,29 @@ def trials_per_hour(study):
     return round(count * 3600.0 / busy, 1) if busy > 0 else None
 
 
+def mean_params(study):
+    """The player's values at the centre of CMA-ES's current generation: the defaults, with
+    the searched tunables where the search has moved them."""
+    generation = sampler.of_study(study.user_attrs).current(study)
+    params = dict(study.user_attrs["defaults"])
+    for share, t in zip(generation.mean(), study.user_attrs["space"]):
+        params[t["name"]] = studies.value(share, t)
+    return params
+
+
 def reevaluate(study, task, make_env):
-    """The best trial's parameters and the defaults, each played on REEVALUATIONS fresh rounds,
-    all at once (make_env(k) gives the k-th its slot): the best of many noisy trials is partly
-    luck, so only the two side by side on rounds no trial has played say whether it is better.
-    Kept in the study, so that a run with the same best reuses them."""
-    best = study.best_trial
+    """The best trial's parameters, the defaults and CMA-ES's mean, each played on
+    REEVALUATIONS fresh rounds, all at once (make_env(k) gives the k-th its slot): the best of
+    many noisy trials is partly luck, so only they side by side on rounds no trial has played
+    say whether it is better. Kept in the study, so that a run with the same best and mean
+    reuses them."""
+    best, mean = study.best_trial, mean_params(study)
     kept = study.user_attrs.get("reevaluation")
-    if kept and kept["trial"] == best.number and "defaults" in kept:
+    if kept and kept["trial"] == best.number and kept.get("mean_params") == mean:
         return kept
     rounds = list(range(1, REEVALUATIONS + 1))
-    plays = [(params, r) for params in (best.user_attrs["params"], study.user_attrs["defaults"])
+    plays = [(params, r)
+             for params in (best.user_attrs["params"], study.user_attrs["defaults"], mean)
              for r in rounds]
 
     def play(k):
@@ -74,8 +86,9 @@ def reevaluate(study, task, make_env):
 
     with concurrent.futures.ThreadPoolExecutor(len(plays)) as pool:
         values = list(pool.map(play, range(len(plays))))
-    kept = {"trial": best.number, "rounds": rounds, "values": values[:len(rounds)],
-            "defaults": values[len(rounds):]}
+    n = len(rounds)
+    kept = {"trial": best.number, "rounds": rounds, "values": values[:n],
+            "defaults": values[n:2 * n], "mean_params": mean, "mean": values[2 * n:]}
     study.set_user_attr("reevaluation", kept)
     return kept
 
@@ -130,13 +143,14 @@ def write_json(path, content):
 
 
 def write(study, task, out, reevaluation, storage):
-    """Writes best.json (and for getup motions/), the pictures and summary.json; returns the
-    summary."""
+    """Writes best.json and mean.json (and for getup motions/), the pictures and summary.json;
+    returns the summary."""
     os.makedirs(out, exist_ok=True)
     best = study.best_trial
     params = best.user_attrs["params"]
     write_json(os.path.join(out, "best.json"), params)
-    files = {"params": "best.json"}
+    write_json(os.path.join(out, "mean.json"), reevaluation["mean_params"])
+    files = {"params": "best.json", "mean": "mean.json"}
     if task.name == "getup":
         motions = os.path.join(out, "motions")
         os.makedirs(motions, exist_ok=True)
@@ -158,7 +172,8 @@ def write(study, task, out, reevaluation, storage):
                    "pruned": found.get(TrialState.PRUNED, 0)},
         "searched": [t["name"] for t in study.user_attrs["space"]],
         "cma_es": {"popsize": cma.popsize,
-                   "steps": [round(step, 6) for step in cma.current(study).steps]},
+                   "steps": [round(step, 6) for step in cma.current(study).steps],
+                   "mean": reevaluation["mean_params"]},
         "best": {"trial": best.number, "value": best.value, "params": params,
                  "details": best.user_attrs.get("details", {})},
         "defaults": None if defaults is None else {"trial": defaults.number,
@@ -167,6 +182,7 @@ def write(study, task, out, reevaluation, storage):
                                  **spread(reevaluation["values"])),
         "defaults_reevaluated": dict(values=reevaluation["defaults"],
                                      **spread(reevaluation["defaults"])),
+        "mean_reevaluated": dict(values=reevaluation["mean"], **spread(reevaluation["mean"])),
         "seconds_per_trial": seconds_per_trial(study),
         "trials_per_hour": trials_per_hour(study),
         "files": files,
@@ -185,9 +201,11 @@ def last_line(summary, out):
     if r["mean"] is not None:
         line += "; re-evaluated on %d fresh rounds: mean %.4g, sd %.2g, %.4g to %.4g" % (
             sum(v is not None for v in r["values"]), r["mean"], r["stdev"], r["min"], r["max"])
-    d = summary["defaults_reevaluated"]
-    if d["mean"] is not None:
-        line += "; the defaults on the same rounds: mean %.4g, sd %.2g" % (d["mean"], d["stdev"])
+    for name, key in (("the defaults", "defaults_reevaluated"),
+                      ("CMA-ES's mean", "mean_reevaluated")):
+        d = summary[key]
+        if d["mean"] is not None:
+            line += "; %s on the same rounds: mean %.4g, sd %.2g" % (name, d["mean"], d["stdev"])
     if summary["trials_per_hour"]:
         line += "; %.0f trials per hour" % summary["trials_per_hour"]
     return line + "; results in %s/" % out.rstrip("/")

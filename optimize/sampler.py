@@ -45,6 +45,11 @@ class Generation:
     def full(self):
         return self.members >= self.optimizer.population_size
 
+    def mean(self):
+        """The centre this generation is drawn around, each tunable as its share of its range:
+        after many noisy trials a better guess than the luckiest of them."""
+        return [float(x) for x in self.optimizer._mean]  # cmaes keeps it to itself, as its step
+
 
 def of_study(attrs):
     """The sampler of a study made by scripts/optimize, from its user attributes."""

@@ -101,6 +101,9 @@ class SharedGenerations(unittest.TestCase):
         self.assertGreaterEqual(told, 4)
         first, last = (statistics.median(self.generations("bowl")[g]) for g in (0, told - 1))
         self.assertLess(last, first / 2)
+        # And the centre it now draws around plays better than the defaults on fresh rounds.
+        self.assertLess(summary["mean_reevaluated"]["mean"],
+                        summary["defaults_reevaluated"]["mean"] / 2)
 
 
 if __name__ == "__main__":

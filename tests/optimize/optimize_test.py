@@ -51,9 +51,12 @@ class SearchOnTheStandIn(unittest.TestCase):
     def check_outputs(self, complete, best_value):
         with open(os.path.join(self.out, "best.json")) as f:
             best = json.load(f)
-        for t in support.TABLE:
-            self.assertTrue(t["min"] <= best[t["name"]] <= t["max"], t["name"])
-        self.assertIsInstance(best["walk_approach_steps"], int)
+        with open(os.path.join(self.out, "mean.json")) as f:
+            mean = json.load(f)
+        for params in (best, mean):
+            for t in support.TABLE:
+                self.assertTrue(t["min"] <= params[t["name"]] <= t["max"], t["name"])
+            self.assertIsInstance(params["walk_approach_steps"], int)
         with open(os.path.join(self.out, "summary.json")) as f:
             summary = json.load(f)
         self.assertEqual(summary["task"], "sphere")
@@ -61,8 +64,10 @@ class SearchOnTheStandIn(unittest.TestCase):
         self.assertEqual(summary["trials"]["complete"], complete)
         self.assertEqual(summary["best"]["value"], best_value)
         self.assertEqual(summary["best"]["params"], best)
+        self.assertEqual(summary["cma_es"]["mean"], mean)
         self.assertEqual(summary["defaults"]["trial"], 0)
-        for spread in (summary["best_reevaluated"], summary["defaults_reevaluated"]):
+        for spread in (summary["best_reevaluated"], summary["defaults_reevaluated"],
+                       summary["mean_reevaluated"]):
             self.assertEqual(len(spread["values"]), 4)
             self.assertTrue(spread["min"] <= spread["mean"] <= spread["max"])
             self.assertGreaterEqual(spread["stdev"], 0.0)

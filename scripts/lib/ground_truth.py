@@ -140,6 +140,32 @@ def distance_walked(series, every=0.5):
     return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(means, means[1:]))
 
 
+def sprint(series, toward, seconds, start_move=0.05):
+    """A walk from a stop: from the first sample at which the torso has moved `start_move` from
+    where it stood at the series' start, the metres it covered towards the point `toward` in
+    `seconds` (the mean over half a second at each end, as distance_walked has it, so the sway
+    does not count) and the falls on the way. None where it never set off, or too late for the
+    whole stretch."""
+    x0, y0 = series[0][1]["pos"][:2]
+    off = next((i for i, (_, r) in enumerate(series)
+                if math.hypot(r["pos"][0] - x0, r["pos"][1] - y0) >= start_move), None)
+    if off is None or series[-1][0] - series[off][0] < seconds:
+        return None
+    begin = series[off][0]
+    stretch = [(t, r) for t, r in series[off:] if t - begin <= seconds]
+
+    def mean_at(t0):
+        ps = [r["pos"][:2] for t, r in stretch if t0 <= t < t0 + 0.5]
+        return sum(p[0] for p in ps) / len(ps), sum(p[1] for p in ps) / len(ps)
+
+    def remaining(p):
+        return math.hypot(toward[0] - p[0], toward[1] - p[1])
+
+    covered = remaining(mean_at(begin)) - remaining(mean_at(begin + seconds - 0.5))
+    return {"started": round(begin - series[0][0], 2), "metres": round(covered, 3),
+            "speed": round(covered / (seconds - 0.5), 3), "falls": count_falls(stretch)}
+
+
 def summary_of_drops(results):
     """One line of figures for a set of judged drops."""
     landed = [r for r in results if r["landed"]]

@@ -1,5 +1,6 @@
 """Judging of ground-truth series (scripts/lib/ground_truth.py); needs no server."""
 
+import math
 import os
 import sys
 import unittest
@@ -122,6 +123,44 @@ class Play(unittest.TestCase):
         frame = {"robots": [dict(body(0.3, 0), unum=2), dict(body(0.3, 0), unum=2, team="right")]}
         self.assertEqual(gt.robot(frame, 2, "right")["team"], "right")
         self.assertIsNone(gt.robot(frame, 3))
+
+
+class Sprint(unittest.TestCase):
+    @staticmethod
+    def walk(still, speed, seconds, lying_from=None):
+        """Standing `still` seconds, then walking along x at `speed` with a sway of 3 cm."""
+        out, t = [], 0.0
+        while t < still + seconds + 1.0:
+            moving = max(0.0, t - still)
+            down = lying_from is not None and moving >= lying_from
+            z, tilt, *facing = LYING if down else STANDING
+            r = body(z, tilt, x=speed * moving, forward_z=facing[0] if facing else 0.0,
+                     y=0.03 * math.sin(2 * math.pi * t / 0.48) if moving else 0.0)
+            out.append((round(t, 2), r))
+            t += STEP
+        return out
+
+    def test_cases(self):
+        # (what, still, speed, falls from, expected: started, m/s, falls; None: not judged)
+        cases = [
+            ("0.3 m/s after 2 s still", 2.0, 0.3, None, (2.2, 0.3, 0)),
+            ("fast", 0.0, 0.7, None, (0.1, 0.7, 0)),
+            ("falls after 4 s", 1.0, 0.3, 4.0, (1.2, None, 1)),
+            ("never sets off", 12.0, 0.0, None, None),
+            ("sets off too late for 10 s", 5.0, 0.3, None, None),
+        ]
+        for what, still, speed, lying_from, expected in cases:
+            with self.subTest(what):
+                got = gt.sprint(self.walk(still, speed, 10.0 if expected else 5.0, lying_from),
+                                (20.0, 0.0), 10.0)
+                if expected is None:
+                    self.assertIsNone(got)
+                    continue
+                started, rate, falls = expected
+                self.assertAlmostEqual(got["started"], started, delta=0.1)
+                if rate is not None:
+                    self.assertAlmostEqual(got["speed"], rate, delta=0.02)
+                self.assertEqual(got["falls"], falls)
 
 
 class Summary(unittest.TestCase):

@@ -24,6 +24,9 @@ LEG_LENGTH = (3.0, 6.0)  # metres from one target to the next
 COURSE_BOX = ((-8.0, 4.0), (-5.0, 5.0))
 TARGETS = 12  # more than a course can reach
 WALK_FALL_COST = 0.1  # m/s per fall: more than half of the walk's speed
+SPRINTS = 3  # sprints per evaluation, all on one server
+FIRST_LANES = (0.0, 3.0, -3.0)  # round 0
+LANE_SPREAD = 5.0  # metres either side of the middle that later rounds' lanes are drawn in
 
 # getup: the goalkeeper lifted 3 m and let go at each heading.
 GETUP_FAILURE = DROP_TIMEOUT  # seconds a drop costs when the robot does not stand again
@@ -89,6 +92,22 @@ def judge_course(legs):
 def walk_cost(courses):
     """Minus the mean progress rate, WALK_FALL_COST more per fall."""
     return statistics.fmean(WALK_FALL_COST * c["falls"] - c["rate"] for c in courses)
+
+
+def sprint_lanes(round_):
+    """The lines y = lane a round's sprints run along: FIRST_LANES, later rounds SPRINTS drawn
+    within LANE_SPREAD of the middle."""
+    if round_ == 0:
+        return FIRST_LANES
+    rng = random.Random("sprint %d" % round_)
+    return tuple(round(rng.uniform(-LANE_SPREAD, LANE_SPREAD), 2) for _ in range(SPRINTS))
+
+
+def sprint_cost(sprints):
+    """Minus the mean speed from the first step (ground_truth.sprint), WALK_FALL_COST more per
+    fall; a sprint that never set off counts as standing still."""
+    return statistics.fmean(WALK_FALL_COST * s["falls"] - s["speed"] if s else 0.0
+                            for s in sprints)
 
 
 def drop_headings(round_):

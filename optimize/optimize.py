@@ -5,7 +5,7 @@ scripts/optimize, which installs what it needs and builds the player first:
   scripts/optimize TASK [--trials=N] [--jobs=N] [--storage=URL] [--study=NAME] [--real=COMMAND]
                    [--out=DIR] [--tunables=NAME,...] [--build=DIR] [--sleep=S] [--noise=SD]
 
-TASK: walk, getup, goal, or sphere (the stand-in, no server; --sleep and --noise are its own).
+TASK: walk, sprint, getup, goal, or sphere (the stand-in, no server; --sleep and --noise are its own).
 Every task's cost is minimised. --trials is the study's total of finished trials: the same
 command run again plays only what is missing. See optimize/README.md.
 """

@@ -1,5 +1,5 @@
 """The search's tasks: where each one's tunables come from, and how one set of them is played
-and costed. walk, getup and goal play on a real server of their own in sync mode; sphere is a
+and costed. walk, sprint, getup and goal play on a real server of their own in sync mode; sphere is a
 stand-in with no server, for trying the machinery.
 """
 
@@ -219,6 +219,21 @@ class WalkTask(PlayerTask):
         return series
 
 
+class SprintTask(PlayerTask):
+    name = "sprint"
+    unum = 2
+    ignored = ("shot_step_duration",)
+    about = ("minus the mean m/s over %.0f s from the first step towards a ball %.0f m ahead, "
+             "+%.2f per fall" % (real_server.SPRINT_SECONDS,
+                                 real_server.SPRINT_BALL_X - real_server.SPRINT_FROM_X,
+                                 fitness.WALK_FALL_COST))
+
+    def play(self, monitor, round_):
+        sprints = [real_server.sprint(monitor, self.unum, lane)
+                   for lane in fitness.sprint_lanes(round_)]
+        return fitness.sprint_cost(sprints), {"sprints": sprints}
+
+
 class GoalTask(PlayerTask):
     name = "goal"
     unum = 2
@@ -304,4 +319,5 @@ class SphereTask(PlayerTask):
         return fitness.sphere(params, self.tunables) + noise, {}
 
 
-TASKS = {"walk": WalkTask, "getup": GetupTask, "goal": GoalTask, "sphere": SphereTask}
+TASKS = {"walk": WalkTask, "sprint": SprintTask, "getup": GetupTask, "goal": GoalTask,
+         "sphere": SphereTask}

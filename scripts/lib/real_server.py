@@ -279,6 +279,33 @@ def played_step(previous, frame):
     return step if 0 < step < 0.1 else 0.04
 
 
+SPRINT_FROM_X, SPRINT_BALL_X = -8.0, 7.0  # the striker's start and the ball, 15 m apart
+SPRINT_SECONDS = 10.0  # game seconds judged from the first step
+SPRINT_SETTLE = 2.0  # game seconds held where it was put before the walk may start
+
+
+def sprint(monitor, unum, lane=0.0):
+    """A sprint along the line y = `lane`: the striker held upright at its start facing the
+    ball, then let go; judged by ground_truth.sprint (None: it never set off in time)."""
+    hold_for_sprint(monitor, unum, lane)
+    frames = monitor.until(lambda f: False, SPRINT_SETTLE + SPRINT_SECONDS + 8.0)
+    return gt.sprint(series_of(frames, unum), (SPRINT_BALL_X, lane), SPRINT_SECONDS)
+
+
+def hold_for_sprint(monitor, unum, lane):
+    """The move is sent again every frame, at one height (a standing torso's, or the walk's
+    crouch with a margin), so the robot stands still however it was walking: sent once, a
+    walking robot steps on while it settles, and moved to where it is measured each time, it
+    rises frame by frame and falls when let go."""
+    robot = gt.robot(monitor.last, unum)
+    z = robot["pos"][2] + 0.02 if gt.is_standing(robot) else 0.32
+    for _ in range(int(SPRINT_SETTLE / 0.04)):  # a frame every other cycle
+        monitor.send("(agent (unum %d)(team Left)(move %g %g %g -90))"
+                     % (unum, SPRINT_FROM_X, lane, z))
+        monitor.send("(ball (pos %g %g 0.042)(vel 0 0 0))" % (SPRINT_BALL_X, lane))
+        monitor.next_frame()
+
+
 def drop(monitor, unum, heading, spot=DROP_SPOT):
     """Lifts the robot 3 m above `spot`, facing `heading` degrees, lets it fall and judges its
     get-up (ground_truth.judge_drop)."""

@@ -90,6 +90,22 @@ class Walk(unittest.TestCase):
         self.assertNotEqual(fitness.course(0, 0), fitness.course(0, 1))
 
 
+class Sprint(unittest.TestCase):
+    def test_cost_is_minus_the_mean_speed_a_price_per_fall_and_standing_for_none(self):
+        fast, fell = {"speed": 0.4, "falls": 0}, {"speed": 0.1, "falls": 1}
+        self.assertAlmostEqual(fitness.sprint_cost([fast, fell, None]),
+                               (-0.4 + (fitness.WALK_FALL_COST - 0.1) + 0.0) / 3)
+
+    def test_lanes_are_fixed_by_their_round_and_stay_on_the_field(self):
+        self.assertEqual(fitness.sprint_lanes(0), fitness.FIRST_LANES)
+        self.assertEqual(fitness.sprint_lanes(2), fitness.sprint_lanes(2))
+        self.assertNotEqual(fitness.sprint_lanes(1), fitness.sprint_lanes(2))
+        for round_ in range(1, 5):
+            lanes = fitness.sprint_lanes(round_)
+            self.assertEqual(len(lanes), fitness.SPRINTS)
+            self.assertTrue(all(abs(y) <= fitness.LANE_SPREAD for y in lanes))
+
+
 class Getup(unittest.TestCase):
     def test_cost_is_the_mean_time_a_failure_the_limit(self):
         stood = {"stood": True, "getup_time": 4.0}

@@ -3,7 +3,8 @@
 scripts/optimize, which installs what it needs and builds the player first:
 
   scripts/optimize TASK [--trials=N] [--jobs=N] [--storage=URL] [--study=NAME] [--real=COMMAND]
-                   [--out=DIR] [--tunables=NAME,...] [--build=DIR] [--sleep=S] [--noise=SD]
+                   [--out=DIR] [--tunables=NAME,...] [--from=PARAMS] [--sigma=S] [--build=DIR]
+                   [--sleep=S] [--noise=SD]
 
 TASK: walk, sprint, getup, goal, or sphere (the stand-in, no server; --sleep and --noise are its own).
 Every task's cost is minimised. --trials is the study's total of finished trials: the same
@@ -195,6 +196,8 @@ def parse(argv):
     parser.add_argument("--out", help="the results' folder (default build/optimize/STUDY/)")
     parser.add_argument("--tunables", default="",
                         help="search only these (two at least), comma-separated")
+    parser.add_argument("--from", dest="start", help="a params file the search starts from (and "
+                        "is compared with) instead of the defaults; fixed when the study is made")
     parser.add_argument("--sigma", type=float, help="CMA-ES's first step, a share of every "
                         "range (default a sixth); fixed when the study is made")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
@@ -232,6 +235,8 @@ def run(options):
     env = tasks.Environment(options.build, options.real, 0, os.path.join(options.out, "trials"))
     task_class = tasks.TASKS[options.task]
     table = task_class.read_table(env)
+    if options.start:
+        table = studies.start_from(table, options.start)
     space = studies.searchable(table, [n for n in options.tunables.split(",") if n])
     storage = studies.open_storage(options.storage)
     studies.generation_lock(options.storage, storage)  # refuses a storage without one

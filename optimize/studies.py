@@ -12,6 +12,7 @@ CMA-ES takes one step size for all of them, and the ranges go from centimetres t
 
 import contextlib
 import fcntl
+import json
 import os
 import warnings
 
@@ -164,6 +165,33 @@ def value(fraction, tunable):
     return min(tunable["max"], max(tunable["min"], v))
 
 
+def start_from(table, path):
+    """`table` with the values of the params file at `path` as its defaults, so that a search
+    goes on from another's result: it starts there, and is compared with it. Refused in one
+    line naming the file (and the key): unreadable, not a JSON object, a name the table lacks,
+    a value that is not a number or lies outside the tunable's range."""
+    try:
+        with open(path) as f:
+            values = json.load(f)
+    except OSError as e:
+        raise StudyError("cannot read the start %s: %s" % (path, e.strerror))
+    except ValueError as e:
+        raise StudyError("the start %s is not JSON: %s" % (path, e))
+    if not isinstance(values, dict):
+        raise StudyError("the start %s is not a JSON object of name: number" % path)
+    by_name = {t["name"]: dict(t) for t in table}
+    for name, value in values.items():
+        t = by_name.get(name)
+        if t is None:
+            raise StudyError("the start %s: no tunable %s" % (path, name))
+        if (isinstance(value, bool) or not isinstance(value, (int, float))
+                or not t["min"] <= value <= t["max"]):
+            raise StudyError("the start %s: %s is %r, not a number from %g to %g"
+                             % (path, name, value, t["min"], t["max"]))
+        t["default"] = value
+    return [by_name[t["name"]] for t in table]
+
+
 def searchable(table, names):
     """The tunables of `table` to search: those named (all without names), less those with
     nothing to choose (min = max)."""
@@ -197,8 +225,8 @@ def prepare(storage, name, task, table, space, options, trials, popsize, sigma=N
         raise StudyError("the study %s searches for the task %s, not %s: name another study "
                          "(--study)" % (name, attrs["task"], task))
     elif attrs["space"] != space:
-        raise StudyError("the study %s searches other tunables or ranges than %s now has: name "
-                         "another study (--study)" % (name, task))
+        raise StudyError("the study %s searches other tunables, ranges or a start other than %s "
+                         "now has: name another study (--study)" % (name, task))
     study.set_user_attr("options", options)
     study.set_user_attr("trials", trials)
     return study

@@ -20,10 +20,10 @@ class SearchOnTheStandIn(unittest.TestCase):
         self.out = os.path.join(self.tmp.name, "out")
         self.storage = "sqlite:///" + os.path.join(self.tmp.name, "study.db")
 
-    def search(self, trials):
+    def search(self, trials, *options):
         done = support.optimize("sphere", "--trials=%d" % trials, "--jobs=2", "--sleep=0.3",
                                 "--noise=0.001", "--study=bowl", "--storage=" + self.storage,
-                                "--out=" + self.out, "--build=" + self.build)
+                                "--out=" + self.out, "--build=" + self.build, *options)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         return done.stdout
 
@@ -47,6 +47,18 @@ class SearchOnTheStandIn(unittest.TestCase):
         trials = self.trials()
         self.assertEqual([t.state for t in trials], [TrialState.COMPLETE] * 9)
         self.assertEqual([t.number for t in trials[:6]], [t.number for t in first])
+
+    def test_a_search_from_a_start_plays_it_first_and_draws_around_it(self):
+        start = {"step_height": 0.04, "walk_approach_steps": 5}
+        path = os.path.join(self.tmp.name, "start.json")
+        with open(path, "w") as f:
+            json.dump(start, f)
+        self.search(4, "--from=" + path)
+        first, *drawn = self.trials()
+        self.assertEqual(first.user_attrs["params"],
+                         dict({t["name"]: t["default"] for t in support.TABLE}, **start))
+        with open(os.path.join(self.out, "summary.json")) as f:
+            self.assertEqual(json.load(f)["cma_es"]["mean"], first.user_attrs["params"])
 
     def check_outputs(self, complete, best_value):
         with open(os.path.join(self.out, "best.json")) as f:

@@ -1,6 +1,7 @@
 """A study storage that cannot be used, or a search that cannot be made, is reported in one line
 naming it, with status 1."""
 
+import json
 import os
 import sqlite3
 import subprocess
@@ -35,6 +36,12 @@ class UnusableStorage(unittest.TestCase):
         studies.prepare(studies.open_storage(self.storage), "s", "sphere", support.TABLE,
                         support.TABLE, {}, 1, popsize=8)
 
+    def start(self, content):
+        path = os.path.join(self.tmp.name, "start.json")
+        with open(path, "w") as f:
+            json.dump(content, f)
+        return path
+
     def search(self, task="sphere", *options):
         return support.optimize(task, "--trials=1", "--jobs=1", "--study=s",
                                 "--storage=" + self.storage, "--build=" + self.build, *options,
@@ -56,6 +63,15 @@ class UnusableStorage(unittest.TestCase):
             ("one tunable to search", lambda: None,
              lambda: self.search("sphere", "--tunables=step_height"),
              ["CMA-ES needs two tunables or more", "--tunables leaves 1"]),
+            ("a start with a name the table lacks", lambda: None,
+             lambda: self.search("sphere", "--from=" + self.start({"stride": 0.1})),
+             ["the start", "no tunable stride"]),
+            ("a start outside a range", lambda: None,
+             lambda: self.search("sphere", "--from=" + self.start({"step_height": 2.0})),
+             ["the start", "step_height is 2.0, not a number from"]),
+            ("a start that is no object", lambda: None,
+             lambda: self.search("sphere", "--from=" + self.start([0.1])),
+             ["the start", "not a JSON object"]),
         ]
         for what, spoil, run, says in cases:
             with self.subTest(what):

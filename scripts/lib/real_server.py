@@ -298,7 +298,7 @@ def hold_for_sprint(monitor, unum, lane):
     walking robot steps on while it settles, and moved to where it is measured each time, it
     rises frame by frame and falls when let go."""
     robot = gt.robot(monitor.last, unum)
-    z = robot["pos"][2] + 0.02 if gt.is_standing(robot) else 0.32
+    z = robot["pos"][2] + 0.02 if robot and gt.is_standing(robot) else 0.32
     for _ in range(int(SPRINT_SETTLE / 0.04)):  # a frame every other cycle
         monitor.send("(agent (unum %d)(team Left)(move %g %g %g -90))"
                      % (unum, SPRINT_FROM_X, lane, z))

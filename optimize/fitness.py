@@ -6,7 +6,9 @@ tested without a server. Round 0 is what every trial plays; rounds 1, 2, ... are
 re-evaluating the best.
 """
 
+import glob
 import math
+import os
 import random
 import statistics
 
@@ -108,6 +110,18 @@ def sprint_cost(sprints):
     fall; a sprint that never set off counts as standing still."""
     return statistics.fmean(WALK_FALL_COST * s["falls"] - s["speed"] if s else 0.0
                             for s in sprints)
+
+
+def refused_walks(folder):
+    """Walk requests the players in `folder` (their logs player-N.log) refused because the
+    walk could not plan them with the trial's values: a robot that cannot walk somewhere, which
+    a task's course may never ask of it."""
+    count = 0
+    for path in glob.glob(os.path.join(folder, "player-*.log")):
+        with open(path, errors="replace") as f:
+            count += sum(1 for line in f
+                         if line.startswith("walk request (") and ") refused: " in line)
+    return count
 
 
 def drop_headings(round_):

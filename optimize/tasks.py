@@ -1,6 +1,6 @@
 """The search's tasks: where each one's tunables come from, and how one set of them is played
-and costed. walk, sprint, getup and goal play on a real server of their own in sync mode; sphere is a
-stand-in with no server, for trying the machinery.
+and costed. walk, sprint, getup and goal play on a real server of their own in sync mode;
+sphere is a stand-in with no server, for trying the machinery.
 """
 
 import contextlib
@@ -165,6 +165,9 @@ class PlayerTask(Task):
     player with them (--params)."""
 
     ignored = ()  # tunables the task cannot see
+    # Added to a trial's cost when any walk request was refused (fitness.refused_walks): the
+    # course asks only for some walks, and values that cannot plan the others must lose.
+    refused_walk_cost = 2 * fitness.WALK_FALL_COST
 
     @classmethod
     def read_table(cls, env):
@@ -179,7 +182,9 @@ class PlayerTask(Task):
     def evaluate(self, params, round_, env):
         with env.folder() as folder:
             with env.session(folder, [self.unum], self.player_options(params, folder)) as m:
-                return self.play(m, round_)
+                cost, details = self.play(m, round_)
+            details["refused_walks"] = fitness.refused_walks(folder)
+        return cost + (self.refused_walk_cost if details["refused_walks"] else 0.0), details
 
 
 class WalkTask(PlayerTask):
@@ -237,6 +242,7 @@ class SprintTask(PlayerTask):
 class GoalTask(PlayerTask):
     name = "goal"
     unum = 2
+    refused_walk_cost = fitness.GOAL_MISS_PENALTY
     about = ("seconds to goal from each spot (%.0f + %.0f without a goal), +%.0f per fall"
              % (fitness.GOAL_SECONDS, fitness.GOAL_MISS_PENALTY, fitness.GOAL_FALL_COST))
 

@@ -2,7 +2,9 @@
 scripted monitor; needs no server."""
 
 import math
+import os
 import re
+import tempfile
 import unittest
 
 import support  # noqa: F401 (the module paths)
@@ -104,6 +106,27 @@ class Sprint(unittest.TestCase):
             lanes = fitness.sprint_lanes(round_)
             self.assertEqual(len(lanes), fitness.SPRINTS)
             self.assertTrue(all(abs(y) <= fitness.LANE_SPREAD for y in lanes))
+
+
+class RefusedWalks(unittest.TestCase):
+    def test_counts_the_refusals_in_every_players_log_and_nothing_else(self):
+        logs = {
+            "player-2.log": "vandrel: playing on 21x14x2\n"
+                            "walk request (x 0, y -0.2, angle 0, step 0.19 s) refused: start "
+                            "phase of negative duration\n"
+                            "walk request (x 0, y 0.8, angle 0, step 0.19 s) refused: start "
+                            "phase of negative duration\n",
+            "player-3.log": "walk request (x 0.5, y 0, angle 0, step 0.24 s) refused: walk too "
+                            "long\n",
+            "monitor.log": "walk request (x 0, y 0, angle 0, step 0.24 s) refused: no\n",
+            "player-4.log": "the walk request to x 0 was refused: not a line of the walk\n",
+        }
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(fitness.refused_walks(folder), 0)
+            for name, text in logs.items():
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+            self.assertEqual(fitness.refused_walks(folder), 3)
 
 
 class Getup(unittest.TestCase):

@@ -27,8 +27,8 @@ void roll_with_drag(Ball& ball, double dt) {
   vy *= slower;
 }
 
-// The ball's speed along the contact normal after meeting a foot (see BallPhysics); no more
-// than `ball_along` leaves it as it was.
+// The ball's speed along the contact normal after meeting a foot (see BallPhysics); a speed
+// no higher than `ball_along`, the one it had, leaves it as it was.
 double leaving_speed(const BallPhysics& physics, double approach, double ball_along) {
   if (physics.rebounds) {
     return approach + (physics.push_factor - 1) * (approach - ball_along);

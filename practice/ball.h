@@ -45,8 +45,8 @@ struct Ball {
 };
 
 // A foot box (its sole frame and its horizontal velocity) meeting the ball. On contact the ball
-// is moved out of the box and, if the foot moves towards it, takes the foot's approach speed
-// times the ball's push factor along the contact normal. Returns true on contact.
+// is moved out of the box and leaves it along the contact normal as its BallPhysics say.
+// Returns true on contact.
 bool push_ball(Ball& ball, const Pose& sole, const Vec3& foot_velocity);
 
 }  // namespace practice

@@ -7,19 +7,55 @@
 
 namespace practice {
 
-void Ball::roll(double dt) {
+namespace {
+
+void roll_with_drag(Ball& ball, double dt) {
+  const BallPhysics& physics = ball.physics;
+  double &x = ball.x, &y = ball.y, &vx = ball.vx, &vy = ball.vy;
   const double speed = std::hypot(vx, vy);
-  if (speed <= kBallDeceleration * dt) {  // stops within this step, after v² / (2 a)
+  if (speed == 0) return;
+  // dv/dt = -b (v + a / b): v + a / b decays exponentially; the distance is its integral.
+  const double floor = physics.deceleration / physics.drag;
+  const double stop_time = std::log((speed + floor) / (kBallStopSpeed + floor)) / physics.drag;
+  const double t = std::min(dt, stop_time);
+  const double decay = std::exp(-physics.drag * t);
+  const double travelled = (speed + floor) * (1 - decay) / physics.drag - floor * t;
+  const double slower = dt < stop_time ? ((speed + floor) * decay - floor) / speed : 0;
+  x += vx / speed * travelled;
+  y += vy / speed * travelled;
+  vx *= slower;
+  vy *= slower;
+}
+
+// The ball's speed along the contact normal after meeting a foot (see BallPhysics); a speed
+// no higher than `ball_along`, the one it had, leaves it as it was.
+double leaving_speed(const BallPhysics& physics, double approach, double ball_along) {
+  if (physics.rebounds) {
+    return approach + (physics.push_factor - 1) * (approach - ball_along);
+  }
+  return approach > 0 ? physics.push_factor * approach : ball_along;
+}
+
+}  // namespace
+
+void Ball::roll(double dt) {
+  if (physics.drag > 0) {
+    roll_with_drag(*this, dt);
+    return;
+  }
+  const double deceleration = physics.deceleration;
+  const double speed = std::hypot(vx, vy);
+  if (speed <= deceleration * dt) {  // stops within this step, after v² / (2 a)
     if (speed > 0) {
-      x += vx * speed / (2 * kBallDeceleration);
-      y += vy * speed / (2 * kBallDeceleration);
+      x += vx * speed / (2 * deceleration);
+      y += vy * speed / (2 * deceleration);
     }
     vx = vy = 0;
     return;
   }
   // Average of the speeds at both ends of the step, so that the distance rolled to a stop is
   // exactly v² / (2 a).
-  const double slower = (speed - kBallDeceleration * dt) / speed;
+  const double slower = (speed - deceleration * dt) / speed;
   x += 0.5 * (1 + slower) * vx * dt;
   y += 0.5 * (1 + slower) * vy * dt;
   vx *= slower;
@@ -62,8 +98,8 @@ bool push_ball(Ball& ball, const Pose& sole, const Vec3& foot_velocity) {
 
   const double approach = dot(foot_velocity, normal);
   const double ball_along = ball.vx * normal.x + ball.vy * normal.y;
-  const double wanted = kPushFactor * approach;
-  if (approach > 0 && wanted > ball_along) {
+  const double wanted = leaving_speed(ball.physics, approach, ball_along);
+  if (wanted > ball_along) {
     ball.vx += (wanted - ball_along) * normal.x;
     ball.vy += (wanted - ball_along) * normal.y;
   }

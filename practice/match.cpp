@@ -70,6 +70,7 @@ Match::Match(const MatchSettings& settings)
       field_(settings.field),
       referee_(settings.kickoff_at, field_, settings.first_kickoff),
       falls_(settings.falls, settings.seed) {
+  ball_.physics = settings.measured_ball ? kMeasuredBall : kPlainBall;
   players_.reserve(kMaxBodies);
 }
 

@@ -25,6 +25,7 @@ struct MatchSettings {
   Team first_kickoff = Team::kLeft;  // the side that kicks off the half
   bool type_limits = false;          // a stock server's robot-type limits per team
   bool falls = false;                // robots push each other and fall by situation (falls.h)
+  bool measured_ball = false;        // the ball as measured on the real server (ball.h)
 };
 
 // A stock server's robot-type limits, per team.

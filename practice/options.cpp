@@ -21,6 +21,7 @@ const char* const kUsage =
     "  --noise            add the server's vision and beam noise\n"
     "  --seed=N           seed of the noise (default 1)\n"
     "  --no-falls         with --noise, no pushes and falls by situation\n"
+    "  --plain-ball       with --noise, the ball as without it (constant deceleration)\n"
     "  --type-limits      refuse robots past a stock server's robot-type limits per team\n"
     "  --threads=N        threads that build and send the messages (default: a quarter of\n"
     "                     the cores, 1 to 4)\n"
@@ -61,7 +62,7 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       has_value = true;
     }
     const bool is_flag = name == "--realtime" || name == "--noise" || name == "--no-falls" ||
-                         name == "--type-limits" || name == "--help";
+                         name == "--plain-ball" || name == "--type-limits" || name == "--help";
     if (is_flag) {
       if (has_value) {
         error = name + " takes no value";
@@ -85,6 +86,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       s.noise = true;
     } else if (name == "--no-falls") {
       s.falls = false;
+    } else if (name == "--plain-ball") {
+      s.measured_ball = false;
     } else if (name == "--type-limits") {
       s.type_limits = true;
     } else if (name == "--host") {

@@ -198,7 +198,8 @@ bool load_scenario(const std::string& path, Scenario& out, std::string& error) {
 }
 
 void ScenarioRunner::start(Match& match) {
-  if (scenario_.ball) match.ball() = *scenario_.ball;
+  // Where it lies, with the match's physics.
+  if (scenario_.ball) match.ball().place(scenario_.ball->x, scenario_.ball->y);
 }
 
 int ScenarioRunner::body_of(const Match& match, const RobotRef& robot, const char* what) const {

@@ -34,9 +34,10 @@ struct ServerOptions {
   bool record = false;            // keep every cycle for a trace or a picture
   FieldSize field;
   Team first_kickoff = Team::kLeft;
-  bool type_limits = false;  // a stock server's robot-type limits per team
-  bool falls = true;         // with the noise: robots push each other and fall by situation
-  int threads = 0;           // threads that build and send a cycle's messages; 0: as many as suit
+  bool type_limits = false;   // a stock server's robot-type limits per team
+  bool falls = true;          // with the noise: robots push each other and fall by situation
+  bool measured_ball = true;  // with the noise: the ball as measured on the real server
+  int threads = 0;            // threads that build and send a cycle's messages; 0: as many as suit
   std::function<void(const Match&)> after_cycle;  // sees the match after every cycle
 };
 

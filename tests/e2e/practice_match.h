@@ -142,6 +142,9 @@ struct MatchSetup {
   // With the noise, robots push each other and fall at the real server's rates: off here, so
   // that a scenario's expectations do not hang on a chance fall.
   bool falls = false;
+  // With the noise, the ball as measured on the real server: off here, so that the scenarios
+  // keep the ball they were written for.
+  bool measured_ball = false;
   unsigned seed = 1;
   // When set, the server is killed this many wall seconds after every player has registered.
   double kill_server_after = 0;
@@ -226,6 +229,7 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
   server_args.push_back("--trace=" + trace_path);
   if (setup.noise) server_args.push_back("--noise");
   if (setup.noise && !setup.falls) server_args.push_back("--no-falls");
+  if (setup.noise && !setup.measured_ball) server_args.push_back("--plain-ball");
   server_args.push_back("--seed=" + std::to_string(setup.seed));
   ChildProcess server("/bin/sh", server_args);
   const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);

@@ -21,11 +21,46 @@ TEST(PracticeBall, RollsToAStopAfterSpeedSquaredOverTwiceTheDeceleration) {
       ball.roll(Match::kCycle);
       ++cycles;
     }
-    const double distance = speed * speed / (2 * kBallDeceleration);
+    const double a = kPlainBall.deceleration;
+    const double distance = speed * speed / (2 * a);
     EXPECT_NEAR(ball.x, 1 + 0.6 * distance, 1e-9) << speed;
     EXPECT_NEAR(ball.y, 1 + 0.8 * distance, 1e-9) << speed;
-    EXPECT_EQ(cycles,
-              static_cast<int>(std::ceil(speed / kBallDeceleration / Match::kCycle - 1e-9)));
+    EXPECT_EQ(cycles, static_cast<int>(std::ceil(speed / a / Match::kCycle - 1e-9)));
+  }
+}
+
+// Rolls measured on rcssserver3d (scripts/real-ball; 19 December 2026): the distance from where
+// the ball was 0.2 s after a trainer command set it going at 1 and at 3 m/s, by then rolling at
+// the speed given (fitted), every 0.4 s of monitor frames.
+struct MeasuredRoll {
+  double speed;
+  double distance[10];  // at 0, 0.4, … 3.6 s
+};
+const MeasuredRoll kRealRolls[] = {
+    {0.49, {0, 0.159, 0.264, 0.332, 0.377, 0.406, 0.425, 0.438, 0.446, 0.451}},
+    {1.47, {0, 0.479, 0.792, 0.997, 1.131, 1.219, 1.276, 1.314, 1.338, 1.354}},
+};
+
+TEST(PracticeBall, TheMeasuredBallSlowsAsTheRealOneDidAndStops) {
+  for (const MeasuredRoll& real : kRealRolls) {
+    SCOPED_TRACE(real.speed);
+    Ball ball;
+    ball.physics = kMeasuredBall;
+    ball.place(0, 0);
+    ball.vx = -0.6 * real.speed;  // any way: the distance is what counts
+    ball.vy = 0.8 * real.speed;
+    for (int sample = 1; sample < 10; ++sample) {
+      for (int cycle = 0; cycle < 20; ++cycle) ball.roll(Match::kCycle);
+      EXPECT_NEAR(std::hypot(ball.x, ball.y), real.distance[sample], 0.01) << sample;
+      EXPECT_NEAR(ball.y, -ball.x * 4 / 3, 1e-9);
+    }
+    // A constant deceleration of 0.6 m/s² would have stopped it after v² / 1.2: 0.2 and 1.8 m.
+    for (int cycle = 0; cycle < 500 && (ball.vx != 0 || ball.vy != 0); ++cycle) {
+      ball.roll(Match::kCycle);
+    }
+    EXPECT_EQ(ball.vx, 0);
+    EXPECT_EQ(ball.vy, 0);
+    EXPECT_NEAR(std::hypot(ball.x, ball.y), real.speed / kMeasuredBall.drag, 0.01);
   }
 }
 
@@ -55,6 +90,34 @@ TEST(PracticeBall, FeetPushTheBallAlongTheContactNormal) {
   for (const PushCase& c : kPushes) {
     SCOPED_TRACE(c.what);
     Ball ball;
+    ball.place(c.ball_x, c.ball_y);
+    ball.vx = c.ball_vx0;
+    EXPECT_EQ(push_ball(ball, Pose{}, {c.foot_vx, c.foot_vy, 0}), c.touch);
+    EXPECT_NEAR(ball.x, c.x, 1e-6);
+    EXPECT_NEAR(ball.y, c.y, 1e-6);
+    EXPECT_NEAR(ball.vx, c.vx, 1e-9);
+    EXPECT_NEAR(ball.vy, c.vy, 1e-9);
+  }
+}
+
+// The measured ball meets the same flat foot; it rebounds off it, a still foot too.
+const PushCase kMeasuredPushes[] = {
+    {"toes moving into a still ball send it off at 1.2 times their speed", 0.142, 0, 0.5, 0, 0,
+     true, 0.145777, 0, 0.6, 0},
+    {"a ball rolling into a still foot bounces back, slowly", 0.142, 0, 0, 0, -1.0, true, 0.145777,
+     0, 0.2, 0},
+    {"a ball and a foot meeting head on", 0.142, 0, 0.5, 0, -1.0, true, 0.145777, 0, 0.8, 0},
+    {"a ball rolling away faster than the foot keeps its speed", 0.142, 0, 0.5, 0, 2.0, true,
+     0.145777, 0, 2.0, 0},
+    {"a ball rolling past along the foot's side keeps going", 0.03, 0.072, 0, 0, 0.7, true, 0.03,
+     0.075777, 0.7, 0},
+};
+
+TEST(PracticeBall, TheMeasuredBallReboundsOffTheFeetItMeets) {
+  for (const PushCase& c : kMeasuredPushes) {
+    SCOPED_TRACE(c.what);
+    Ball ball;
+    ball.physics = kMeasuredBall;
     ball.place(c.ball_x, c.ball_y);
     ball.vx = c.ball_vx0;
     EXPECT_EQ(push_ball(ball, Pose{}, {c.foot_vx, c.foot_vy, 0}), c.touch);

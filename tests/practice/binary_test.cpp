@@ -34,6 +34,7 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: vandrel-practice"), std::string::npos);
   EXPECT_NE(help.out.find("--type-limits"), std::string::npos);
+  EXPECT_NE(help.out.find("--plain-ball"), std::string::npos);
   const Outcome limits =
       run_practice({"--port=0", "--players=0", "--duration=0.1", "--type-limits"});
   EXPECT_EQ(limits.status, 0) << limits.err;
@@ -100,6 +101,27 @@ TEST(PracticeBinary, ARunWithoutPlayersWritesItsSummaryTraceAndPicture) {
   const nlohmann::json& frames = file["frames"];
   ASSERT_EQ(frames.size(), 9u);  // cycles 1, 4, ... 25
   EXPECT_EQ(frames.back(), nlohmann::json::parse(R"([0.5,0,"BeforeKickOff",0,0,0,0,[]])"));
+}
+
+// A ball set rolling at 1 m/s stops after v² / 1.2 m with the plain ball, after v / 1.06 m with
+// the measured one, which --noise brings and --plain-ball takes away again.
+TEST(PracticeBinary, TheNoiseBringsTheMeasuredBall) {
+  const std::string scenario = testing::TempDir() + "practice_roll.json";
+  std::ofstream(scenario) << R"({"kickoff_at": 0, "events": [{"at": 0.5,
+      "ball": {"x": 0, "y": 0, "vx": 1, "vy": 0}}]})";
+  const struct {
+    std::vector<std::string> options;
+    double stopped_at;
+  } kRuns[] = {{{}, 0.833}, {{"--noise"}, 0.934}, {{"--noise", "--plain-ball"}, 0.833}};
+  for (const auto& r : kRuns) {
+    std::vector<std::string> args = {"--port=0", "--players=0", "--duration=8",
+                                     "--scenario=" + scenario};
+    args.insert(args.end(), r.options.begin(), r.options.end());
+    const Outcome run = run_practice(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json summary = nlohmann::json::parse(run.out);
+    EXPECT_NEAR(summary["ball"]["x"].get<double>(), r.stopped_at, 0.002) << args.back();
+  }
 }
 
 TEST(PracticeBinary, AnInterruptEndsTheRunWithItsSummary) {

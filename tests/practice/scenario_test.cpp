@@ -123,6 +123,15 @@ TEST_F(PracticeScenarioRun, PlacementsOverrideTheBeamsAtTheKickOff) {
   EXPECT_EQ(match->ball().x, 0.6);  // the first kick-off does not move the ball
 }
 
+TEST(PracticeScenarioBall, TheBallItPlacesKeepsTheMatchsPhysics) {
+  MatchSettings settings;
+  settings.measured_ball = true;
+  Match match(settings);
+  ScenarioRunner(parsed(R"({"ball": {"x": 0.6, "y": 0}})")).start(match);
+  EXPECT_EQ(match.ball().x, 0.6);
+  EXPECT_EQ(match.ball().physics.drag, kMeasuredBall.drag);
+}
+
 TEST_F(PracticeScenarioRun, EventsHappenAtTheirTimes) {
   ScenarioRunner runner(parsed(R"({"events": [
       {"at": 0.5, "knock": {"team": "left", "unum": 2, "onto": "back"}},

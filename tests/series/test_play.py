@@ -15,6 +15,9 @@ SERIES = os.path.join(ROOT, "series")
 sys.path.insert(0, SERIES)
 from jobs import format_jobs, job_list  # noqa: E402
 
+sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
+from team_types import TEAM_TYPES  # noqa: E402
+
 PLAYER = os.environ.get("VANDREL_BINARY")
 SERVER = os.environ.get("VANDREL_PRACTICE_BINARY")
 
@@ -23,6 +26,7 @@ def make_ship(folder):
     ship = os.path.join(folder, "ship")
     os.makedirs(os.path.join(ship, "practice"))
     shutil.copy(os.path.join(SERIES, "match"), ship)
+    shutil.copy(os.path.join(ROOT, "scripts", "lib", "team_types.py"), ship)
     os.symlink(SERVER, os.path.join(ship, "practice", "vandrel-practice"))
     for entrant in ("A", "B"):
         player = os.path.join(ship, "players", entrant)
@@ -63,6 +67,14 @@ class PlayTest(unittest.TestCase):
                 self.assertAlmostEqual(record["summary"]["duration"], 6.0)
                 self.assertIn(f"match {job.match} (seed {job.seed}) done", progress)
 
+    def test_each_number_plays_the_robot_type_the_real_series_gives_it(self):
+        records, _ = self.play(job_list(1), "--duration=1", "--team-size=11")
+        players = records[0]["summary"]["players"]
+        self.assertEqual(len(players), 22)
+        for p in players:
+            with self.subTest(team=p["team"], unum=p["unum"]):
+                self.assertEqual(p["type"], TEAM_TYPES[p["unum"]])
+
     def test_an_entrants_params_file_goes_to_each_of_its_players(self):
         # A's player records its arguments before it plays; B has no params file.
         folder = os.path.join(self.folder, "ship", "players", "A")
@@ -77,7 +89,8 @@ class PlayTest(unittest.TestCase):
         with open(os.path.join(folder, "argv.log")) as file:
             started = sorted(file.read().splitlines())
         self.assertEqual([line.split()[1:] for line in started],
-                         [["--team=A", f"--num={n}", "--params=params.json"] for n in (1, 2)])
+                         [["--team=A", f"--num={n}", "--type=0", "--params=params.json"]
+                          for n in (1, 2)])
 
     def test_a_match_whose_team_does_not_come_fails_and_is_reported_missing(self):
         os.remove(os.path.join(self.folder, "ship", "players", "B", "vandrel"))

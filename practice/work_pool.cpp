@@ -58,6 +58,13 @@ void WorkPool::work(uint32_t generation) {
 }
 
 void WorkPool::run(int count, const std::function<void(int)>& job) {
+  run(count, job, [] {
+    for (int i = 0; i < 32; ++i) pause();
+  });
+}
+
+void WorkPool::run(int count, const std::function<void(int)>& job,
+                   const std::function<void()>& meanwhile) {
   if (workers_.empty() || count <= 1) {
     for (int i = 0; i < count; ++i) job(i);
     return;
@@ -72,9 +79,7 @@ void WorkPool::run(int count, const std::function<void(int)>& job) {
   // The last jobs are under way on the workers: wait for them a little awake, then asleep.
   auto all_done = [&] { return done_.load() >= count; };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-  while (!all_done() && std::chrono::steady_clock::now() < give_up) {
-    for (int i = 0; i < 32; ++i) pause();
-  }
+  while (!all_done() && std::chrono::steady_clock::now() < give_up) meanwhile();
   if (!all_done()) {
     caller_sleeping_.store(true);
     {
@@ -97,9 +102,7 @@ void WorkPool::serve(Worker& self, size_t index) {
   while (true) {
     {
       std::unique_lock<std::mutex> lock(self.mutex);
-      self.wake.wait(lock, [&] {
-        return stopping_.load() || generation_of(task_.load()) != last;
-      });
+      self.wake.wait(lock, [&] { return stopping_.load() || generation_of(task_.load()) != last; });
     }
     if (stopping_.load()) return;
     last = generation_of(task_.load());

@@ -242,6 +242,61 @@ TEST_F(PracticeProtocol, AnOversizedFrameDropsTheConnectionAndTheMatchGoesOn) {
   EXPECT_EQ(match().players()[0].late_answers, 0);
 }
 
+// The head yaw a message reports, "(HJ (n hj1) (ax A))".
+std::string head_yaw(const std::string& message) {
+  const size_t at = message.find("(HJ (n hj1) (ax ");
+  return at == std::string::npos ? "" : message.substr(at, message.find(')', at + 16) - at);
+}
+
+TEST_F(PracticeProtocol, AnswersThatComeWhileOthersAreSentCountInTheirCycle) {
+  // Twelve players on three threads, answering at once: many answers come in while the
+  // threads still send the others' messages. One player leaves and one breaks the framing on
+  // the way; every other answer is applied in its own cycle, none late.
+  ServerOptions options;
+  options.players = 12;
+  options.threads = 3;
+  start(options);
+  std::vector<std::unique_ptr<ScriptedClient>> clients;
+  for (int i = 0; i < 12; ++i) {
+    clients.push_back(registered(i % 6 + 1, i < 6 ? "Korvale" : "Rivals"));
+  }
+  const size_t leaver = 4, breaker = 9;
+  std::vector<std::string> yaws(clients.size());
+  for (int cycle = 0; cycle < 40; ++cycle) {
+    for (size_t i = 0; i < clients.size(); ++i) {
+      if (!clients[i] || (i == breaker && cycle > 20)) continue;
+      const auto message = clients[i]->receive();
+      ASSERT_TRUE(message) << "player " << i << ", cycle " << cycle;
+      yaws[i] = head_yaw(*message);
+      if (cycle == 20 && i == leaver) {
+        clients[i].reset();
+      } else if (cycle == 20 && i == breaker) {
+        clients[i]->send_raw(std::string("\x7f\0\0\0", 4));
+      } else {
+        clients[i]->send("(he1 1)");
+      }
+    }
+  }
+  EXPECT_TRUE(clients[breaker]->closed_by_server());
+  stop_ = true;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (clients[i] && i != breaker) clients[i]->send("");
+  }
+  stop();
+  for (size_t i = 0; i < clients.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Player& player = match().players()[i];
+    if (i == leaver || i == breaker) {
+      EXPECT_FALSE(player.present);
+      continue;
+    }
+    EXPECT_TRUE(player.present);
+    EXPECT_EQ(player.late_answers, 0);
+    EXPECT_EQ(yaws[i], yaws[0]);
+  }
+  EXPECT_EQ(yaws[0], "(HJ (n hj1) (ax 44.69");
+}
+
 TEST_F(PracticeProtocol, ADroppedConnectionRemovesItsRobotOnly) {
   ServerOptions options;
   options.players = 2;

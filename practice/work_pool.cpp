@@ -48,9 +48,11 @@ void WorkPool::work(uint32_t generation) {
   int index;
   while (claim(generation, index)) {
     (*job_)(index);
-    // The caller sets caller_sleeping_ before it looks at done_ a last time, and this looks
-    // at caller_sleeping_ after counting: one of the two sees the other.
-    if (done_.fetch_add(1) + 1 == count_ && caller_sleeping_.load()) {
+    // The count is read before this job is counted: once every job is, the caller may already
+    // have set the next step's. The caller sets caller_sleeping_ before it looks at done_ a
+    // last time, and this looks at caller_sleeping_ after counting: one of the two sees the other.
+    const int count = count_;
+    if (done_.fetch_add(1) + 1 == count && caller_sleeping_.load()) {
       std::lock_guard<std::mutex> lock(done_mutex_);
       done_wake_.notify_one();
     }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -25,8 +26,12 @@ namespace {
 // A player's side of the connection: length-prefixed frames over a blocking socket.
 class ScriptedClient {
  public:
-  explicit ScriptedClient(int port) {
+  // `receive_buffer`: the socket's receive buffer in bytes (0: the system's).
+  explicit ScriptedClient(int port, int receive_buffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer > 0) {
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -295,6 +300,38 @@ TEST_F(PracticeProtocol, AnswersThatComeWhileOthersAreSentCountInTheirCycle) {
     EXPECT_EQ(yaws[i], yaws[0]);
   }
   EXPECT_EQ(yaws[0], "(HJ (n hj1) (ax 44.69");
+}
+
+TEST_F(PracticeProtocol, APlayerThatStopsReadingIsDroppedAndWhatItGotCameWhole) {
+  // The clock runs on without answers; the player reads nothing until its socket takes no more
+  // and 4 MB wait on the server (the last message only partly taken). What it got by then is
+  // every message whole and in order, up to the one that was cut.
+  ServerOptions options;
+  options.answer_wait = 0;
+  start(options);
+  ScriptedClient client(port(), 4096);
+  ASSERT_TRUE(client.connected());
+  client.send("(scene rsg/agent/nao/nao.rsg)");
+  ASSERT_TRUE(client.receive());
+  client.send("(init (unum 2)(teamname Korvale))");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int messages = 0;
+  double last_time = -1;
+  // Bounded: a server that never dropped the player would send on while it reads.
+  while (const auto message = messages < 100000 ? client.receive(500) : std::nullopt) {
+    ASSERT_EQ(message->rfind("(time (now ", 0), 0u) << "message " << messages;
+    const double time = std::atof(message->c_str() + 11);
+    if (last_time >= 0) {
+      ASSERT_NEAR(time, last_time + 0.02, 1e-6) << "message " << messages;
+    }
+    last_time = time;
+    ++messages;
+  }
+  ASSERT_LT(messages, 100000);
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_GT(messages, 1000);
+  stop();
+  EXPECT_FALSE(match().players()[0].present);
 }
 
 TEST_F(PracticeProtocol, ADroppedConnectionRemovesItsRobotOnly) {

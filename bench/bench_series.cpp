@@ -6,9 +6,13 @@
 //    grow with J as long as there are cores for it, and half_wall_s is the wall time each of
 //    them took (goal with J = 8: at most 10 s).
 // half_wall_s is the mean of the wall times the matches' summaries give (from the clock's start
-// to the end of the half); batch_wall_s is the whole run's, players' start-up included. Each
-// match takes a free port of its own. Needs GNU parallel; CTest does not run benchmarks.
+// to the end of the half); batch_wall_s is the whole run's, players' start-up included;
+// half_cpu_s is the CPU time (user and system) of everything a match ran, server, players and
+// scripts, start-up included: on a shared machine the wall time follows the load, this does
+// far less. Each match takes a free port of its own. Needs GNU parallel; CTest does not run
+// benchmarks.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -79,6 +83,14 @@ bool PlaySeries(benchmark::State& state, int matches, int jobs, std::vector<doub
   return true;
 }
 
+// CPU seconds (user and system) of the children waited for so far, theirs included.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Wall seconds of the benchmark's iterations so far.
 double Elapsed(Clock::time_point started) {
   return std::chrono::duration<double>(Clock::now() - started).count();
@@ -93,10 +105,12 @@ double Mean(const std::vector<double>& values) {
 void BM_Half22Players(benchmark::State& state) {
   std::vector<double> walls;
   const Clock::time_point started = Clock::now();
+  const double cpu_before = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (!PlaySeries(state, 1, 1, walls)) return;
   }
   const double elapsed = Elapsed(started);
+  state.counters["half_cpu_s"] = (ChildrenCpuSeconds() - cpu_before) / double(state.iterations());
   state.counters["x_real_time"] = double(state.iterations()) * kHalf / elapsed;
   state.counters["half_wall_s"] = Mean(walls);
   state.counters["batch_wall_s"] = elapsed / double(state.iterations());
@@ -106,10 +120,13 @@ void BM_SeriesMatchesPerHour(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
   std::vector<double> walls;
   const Clock::time_point started = Clock::now();
+  const double cpu_before = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (!PlaySeries(state, jobs, jobs, walls)) return;
   }
   const double elapsed = Elapsed(started);
+  state.counters["half_cpu_s"] =
+      (ChildrenCpuSeconds() - cpu_before) / double(state.iterations() * jobs);
   state.counters["matches_per_hour"] = double(state.iterations()) * jobs * 3600 / elapsed;
   state.counters["half_wall_s"] = Mean(walls);
   state.counters["batch_wall_s"] = elapsed / double(state.iterations());

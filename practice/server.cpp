@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 namespace practice {
 
@@ -195,14 +196,39 @@ void Server::send_perceptors() {
   for (const int body : match_.play_order()) {
     if (Connection* c = connection_of(body)) cycle_.push_back(c);
   }
+  for (Connection* c : cycle_) c->sending.store(true, std::memory_order_relaxed);
   match_.prepare_perceptors();
-  pool_->run(static_cast<int>(cycle_.size()), [this](int i) {
-    Connection& c = *cycle_[i];
-    frame_message(c);
-    c.send_error = write_out(c);
-  });
-  // What a send met is dealt with here, in play order, on this thread.
+  pool_->run(
+      static_cast<int>(cycle_.size()),
+      [this](int i) {
+        Connection& c = *cycle_[i];
+        frame_message(c);
+        c.send_error = write_out(c);
+        c.sending.store(false, std::memory_order_release);
+      },
+      [this] { receive_early_answers(); });
+  // What a send or an early read met is dealt with here, in play order, on this thread.
   for (Connection* c : cycle_) after_write(*c, c->send_error);
+  for (Connection* c : cycle_) {
+    if (c->fd >= 0 && c->read_again) receive(*c);
+  }
+}
+
+void Server::receive_early_answers() {
+  // While the pool's threads still send, the answers of the players whose message is out are
+  // read and parsed as they come, instead of after the last send. The threads read the match,
+  // so nothing here changes it: anything else (a new connection, output left to send, a
+  // connection that ended, a bad frame) waits for this thread's own turn.
+  epoll_event events[kMaxConnections + 1];
+  const int n = ::epoll_wait(epoll_, events, kMaxConnections + 1, 0);
+  for (int i = 0; i < n; ++i) {
+    auto* c = static_cast<Connection*>(events[i].data.ptr);
+    if (c == nullptr || c->fd < 0 || c->body < 0 || c->read_again) continue;
+    if (c->sending.load(std::memory_order_acquire) || !(events[i].events & EPOLLIN)) continue;
+    c->early_end = read_in(*c, c->early_error);
+    c->read_again = c->early_end != ReadEnd::kEmptied;
+    take_frames(*c, false);
+  }
 }
 
 Server::Connection* Server::connection_of(int body) {
@@ -246,6 +272,7 @@ void Server::wait_for_answers(Clock::time_point deadline, bool until_deadline) {
 void Server::count_late_answers() {
   for (auto& c : connections_) {
     if (c->fd < 0 || c->body < 0) continue;
+    count_slowest_answer(*c);
     const long counted = std::max(c->answered, c->late_counted);
     if (c->sent > counted) {
       match_.players()[c->body].late_answers += static_cast<int>(c->sent - counted);
@@ -258,6 +285,13 @@ void Server::count_late_answers() {
     }
     c->late_counted = c->sent;
   }
+}
+
+// Kept on the connection while answers are read (the pool's threads may be reading the match
+// then), and taken into the player's count here.
+void Server::count_slowest_answer(Connection& c) {
+  double& slowest = match_.players()[c.body].slowest_answer;
+  slowest = std::max(slowest, c.slowest_answer);
 }
 
 void Server::apply_answers() {
@@ -362,7 +396,21 @@ void Server::accept_connections() {
 
 void Server::receive(Connection& c) {
   // Everything that has arrived, then its frames: frames that arrive together (a scene request
-  // and an init sent in one burst) all come before the first perceptor message.
+  // and an init sent in one burst) all come before the first perceptor message. An early read
+  // that met the end has read all there was.
+  int error = c.early_error;
+  const ReadEnd end = c.read_again ? c.early_end : read_in(c, error);
+  c.read_again = false;
+  take_frames(c);
+  if (end == ReadEnd::kClosed) {
+    close_connection(c, "disconnected");
+  } else if (end == ReadEnd::kError) {
+    close_connection(c, std::string("connection lost: ") + std::strerror(error));
+  }
+  if (c.fd >= 0 && c.body >= 0 && c.sent == 0 && !clock_running_) send_message(c);
+}
+
+Server::ReadEnd Server::read_in(Connection& c, int& error) {
   char buffer[65536];
   while (true) {
     const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
@@ -371,24 +419,23 @@ void Server::receive(Connection& c) {
       // A short read has emptied the socket: what comes later, poll reports, so the call
       // that would only say EAGAIN (one per answer, every cycle) is saved.
       if (static_cast<size_t>(n) == sizeof buffer) continue;
-      take_frames(c);
-      break;
+      return ReadEnd::kEmptied;
     }
-    take_frames(c);
-    if (n == 0) {
-      close_connection(c, "disconnected");
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      close_connection(c, std::string("connection lost: ") + std::strerror(errno));
-    }
-    break;
+    if (n == 0) return ReadEnd::kClosed;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return ReadEnd::kEmptied;
+    error = errno;
+    return ReadEnd::kError;
   }
-  if (c.fd >= 0 && c.body >= 0 && c.sent == 0 && !clock_running_) send_message(c);
 }
 
-void Server::take_frames(Connection& c) {
+void Server::take_frames(Connection& c, bool may_close) {
   while (c.fd >= 0 && c.in.size() - c.in_start >= 4) {
     const uint32_t length = read_length(c.in.data() + c.in_start);
     if (length > kMaxPlayerPayload) {
+      if (!may_close) {
+        c.read_again = true;
+        return;
+      }
       if (c.body >= 0) ++match_.players()[c.body].malformed;
       close_connection(c, "frame of " + std::to_string(length) + " bytes refused (at most " +
                               std::to_string(kMaxPlayerPayload) + ")");
@@ -409,10 +456,9 @@ void Server::on_frame(Connection& c, std::string_view text) {
     ++c.answered;
     const double latency = std::chrono::duration<double>(Clock::now() - c.sent_at.front()).count();
     c.sent_at.pop_front();
-    double& slowest = match_.players()[c.body].slowest_answer;
-    slowest = std::max(slowest, latency);
+    c.slowest_answer = std::max(c.slowest_answer, latency);
   }
-  const bool toes = c.body >= 0 && match_.players()[c.body].robot.has_toes();
+  const bool toes = c.body >= 0 && std::as_const(match_).players()[c.body].robot.has_toes();
   Answer answer{reader_.read(text, toes), c.sent};
   if (answer.commands.scene && c.body < 0) {
     if (!answer.commands.scene_error.empty()) {
@@ -477,7 +523,10 @@ void Server::close_connection(Connection& c, const std::string& reason) {
   ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
   ::close(c.fd);
   c.fd = -1;
-  if (c.body >= 0) match_.remove_body(c.body);
+  if (c.body >= 0) {
+    count_slowest_answer(c);
+    match_.remove_body(c.body);
+  }
 }
 
 void Server::close_body(int body, const std::string& reason) {

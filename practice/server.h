@@ -60,6 +60,8 @@ class Server {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // How a read of everything that has arrived ended.
+  enum class ReadEnd { kEmptied, kClosed, kError };
   struct Answer {
     Commands commands;
     long sent_before;  // messages the player had been sent when the answer arrived
@@ -72,11 +74,18 @@ class Server {
     size_t in_start = 0;
     std::string out;
     size_t out_start = 0;
-    bool watching_out = false;  // epoll reports when the socket takes more
-    std::string message;        // this cycle's perceptor message
-    int send_error = 0;         // what a send in the cycle's threads met (errno), for later
+    bool watching_out = false;         // epoll reports when the socket takes more
+    std::string message;               // this cycle's perceptor message
+    int send_error = 0;                // what a send in the cycle's threads met (errno), for later
+    std::atomic<bool> sending{false};  // a pool thread is writing and sending its message
+    // An early read (while the pool sends) met what only the wait may act on: the stream's
+    // end, an error (errno in early_error) or an oversized frame.
+    bool read_again = false;
+    ReadEnd early_end = ReadEnd::kEmptied;
+    int early_error = 0;
     long sent = 0, answered = 0, late_counted = 0;
     std::deque<Clock::time_point> sent_at;
+    double slowest_answer = 0;  // wall seconds; the player's count takes it after each wait
     std::vector<Answer> answers;
     int problems_logged = 0;
     bool late_logged = false;
@@ -95,7 +104,12 @@ class Server {
   void poll_once(int timeout_ms);
   void accept_connections();
   void receive(Connection& c);
-  void take_frames(Connection& c);
+  void receive_early_answers();
+  ReadEnd read_in(Connection& c, int& error);
+  // Takes the complete frames read; `may_close`: an oversized frame closes the connection,
+  // otherwise it is left for the next call.
+  void take_frames(Connection& c, bool may_close = true);
+  void count_slowest_answer(Connection& c);
   void on_frame(Connection& c, std::string_view text);
   void send_message(Connection& c);
   void frame_message(Connection& c);

@@ -48,9 +48,11 @@ void WorkPool::work(uint32_t generation) {
   int index;
   while (claim(generation, index)) {
     (*job_)(index);
-    // The caller sets caller_sleeping_ before it looks at done_ a last time, and this looks
-    // at caller_sleeping_ after counting: one of the two sees the other.
-    if (done_.fetch_add(1) + 1 == count_ && caller_sleeping_.load()) {
+    // The count is read before this job is counted: once every job is, the caller may already
+    // have set the next step's. The caller sets caller_sleeping_ before it looks at done_ a
+    // last time, and this looks at caller_sleeping_ after counting: one of the two sees the other.
+    const int count = count_;
+    if (done_.fetch_add(1) + 1 == count && caller_sleeping_.load()) {
       std::lock_guard<std::mutex> lock(done_mutex_);
       done_wake_.notify_one();
     }
@@ -58,6 +60,13 @@ void WorkPool::work(uint32_t generation) {
 }
 
 void WorkPool::run(int count, const std::function<void(int)>& job) {
+  run(count, job, [] {
+    for (int i = 0; i < 32; ++i) pause();
+  });
+}
+
+void WorkPool::run(int count, const std::function<void(int)>& job,
+                   const std::function<void()>& meanwhile) {
   if (workers_.empty() || count <= 1) {
     for (int i = 0; i < count; ++i) job(i);
     return;
@@ -72,9 +81,7 @@ void WorkPool::run(int count, const std::function<void(int)>& job) {
   // The last jobs are under way on the workers: wait for them a little awake, then asleep.
   auto all_done = [&] { return done_.load() >= count; };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-  while (!all_done() && std::chrono::steady_clock::now() < give_up) {
-    for (int i = 0; i < 32; ++i) pause();
-  }
+  while (!all_done() && std::chrono::steady_clock::now() < give_up) meanwhile();
   if (!all_done()) {
     caller_sleeping_.store(true);
     {
@@ -97,9 +104,7 @@ void WorkPool::serve(Worker& self, size_t index) {
   while (true) {
     {
       std::unique_lock<std::mutex> lock(self.mutex);
-      self.wake.wait(lock, [&] {
-        return stopping_.load() || generation_of(task_.load()) != last;
-      });
+      self.wake.wait(lock, [&] { return stopping_.load() || generation_of(task_.load()) != last; });
     }
     if (stopping_.load()) return;
     last = generation_of(task_.load());

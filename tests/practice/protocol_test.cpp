@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -25,8 +26,12 @@ namespace {
 // A player's side of the connection: length-prefixed frames over a blocking socket.
 class ScriptedClient {
  public:
-  explicit ScriptedClient(int port) {
+  // `receive_buffer`: the socket's receive buffer in bytes (0: the system's).
+  explicit ScriptedClient(int port, int receive_buffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer > 0) {
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -240,6 +245,93 @@ TEST_F(PracticeProtocol, AnOversizedFrameDropsTheConnectionAndTheMatchGoesOn) {
   EXPECT_FALSE(match().players()[1].present);
   EXPECT_TRUE(match().players()[0].present);
   EXPECT_EQ(match().players()[0].late_answers, 0);
+}
+
+// The head yaw a message reports, "(HJ (n hj1) (ax A))".
+std::string head_yaw(const std::string& message) {
+  const size_t at = message.find("(HJ (n hj1) (ax ");
+  return at == std::string::npos ? "" : message.substr(at, message.find(')', at + 16) - at);
+}
+
+TEST_F(PracticeProtocol, AnswersThatComeWhileOthersAreSentCountInTheirCycle) {
+  // Twelve players on three threads, answering at once: many answers come in while the
+  // threads still send the others' messages. One player leaves and one breaks the framing on
+  // the way; every other answer is applied in its own cycle, none late.
+  ServerOptions options;
+  options.players = 12;
+  options.threads = 3;
+  start(options);
+  std::vector<std::unique_ptr<ScriptedClient>> clients;
+  for (int i = 0; i < 12; ++i) {
+    clients.push_back(registered(i % 6 + 1, i < 6 ? "Korvale" : "Rivals"));
+  }
+  const size_t leaver = 4, breaker = 9;
+  std::vector<std::string> yaws(clients.size());
+  for (int cycle = 0; cycle < 40; ++cycle) {
+    for (size_t i = 0; i < clients.size(); ++i) {
+      if (!clients[i] || (i == breaker && cycle > 20)) continue;
+      const auto message = clients[i]->receive();
+      ASSERT_TRUE(message) << "player " << i << ", cycle " << cycle;
+      yaws[i] = head_yaw(*message);
+      if (cycle == 20 && i == leaver) {
+        clients[i].reset();
+      } else if (cycle == 20 && i == breaker) {
+        clients[i]->send_raw(std::string("\x7f\0\0\0", 4));
+      } else {
+        clients[i]->send("(he1 1)");
+      }
+    }
+  }
+  EXPECT_TRUE(clients[breaker]->closed_by_server());
+  stop_ = true;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (clients[i] && i != breaker) clients[i]->send("");
+  }
+  stop();
+  for (size_t i = 0; i < clients.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Player& player = match().players()[i];
+    if (i == leaver || i == breaker) {
+      EXPECT_FALSE(player.present);
+      continue;
+    }
+    EXPECT_TRUE(player.present);
+    EXPECT_EQ(player.late_answers, 0);
+    EXPECT_EQ(yaws[i], yaws[0]);
+  }
+  EXPECT_EQ(yaws[0], "(HJ (n hj1) (ax 44.69");
+}
+
+TEST_F(PracticeProtocol, APlayerThatStopsReadingIsDroppedAndWhatItGotCameWhole) {
+  // The clock runs on without answers; the player reads nothing until its socket takes no more
+  // and 4 MB wait on the server (the last message only partly taken). What it got by then is
+  // every message whole and in order, up to the one that was cut.
+  ServerOptions options;
+  options.answer_wait = 0;
+  start(options);
+  ScriptedClient client(port(), 4096);
+  ASSERT_TRUE(client.connected());
+  client.send("(scene rsg/agent/nao/nao.rsg)");
+  ASSERT_TRUE(client.receive());
+  client.send("(init (unum 2)(teamname Korvale))");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int messages = 0;
+  double last_time = -1;
+  // Bounded: a server that never dropped the player would send on while it reads.
+  while (const auto message = messages < 100000 ? client.receive(500) : std::nullopt) {
+    ASSERT_EQ(message->rfind("(time (now ", 0), 0u) << "message " << messages;
+    const double time = std::atof(message->c_str() + 11);
+    if (last_time >= 0) {
+      ASSERT_NEAR(time, last_time + 0.02, 1e-6) << "message " << messages;
+    }
+    last_time = time;
+    ++messages;
+  }
+  ASSERT_LT(messages, 100000);
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_GT(messages, 1000);
+  stop();
+  EXPECT_FALSE(match().players()[0].present);
 }
 
 TEST_F(PracticeProtocol, ADroppedConnectionRemovesItsRobotOnly) {

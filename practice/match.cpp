@@ -284,7 +284,7 @@ void Match::collect_seen_robots() {
     if (p.team == Team::kNone) continue;
     const Robot& r = p.robot;
     seen_.push_back({p.team_name, p.unum, r.camera().t, r.lower_arm(kRight), r.lower_arm(kLeft),
-                     r.foot_body(kRight), r.foot_body(kLeft), false});
+                     r.foot_body(kRight), r.foot_body(kLeft)});
     seen_body_.push_back(i);
   }
   seen_fresh_ = true;

@@ -239,7 +239,7 @@ void append_see(std::string& out, const Field& field, const Pose& camera_pose, c
                               {" (llowerarm", &robot.left_lower_arm},
                               {" (rfoot", &robot.right_foot},
                               {" (lfoot", &robot.left_foot}};
-    const bool is_viewer = robot.is_viewer || int(r) == viewer;
+    const bool is_viewer = int(r) == viewer;
     const Part* parts = is_viewer ? all_parts + 1 : all_parts;
     const int part_count = is_viewer ? 2 : 5;
     bool opened = false;

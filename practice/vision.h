@@ -57,17 +57,16 @@ class VisionNoise {
   bool has_spare_ = false;
 };
 
-// Another robot (or the viewer itself: then only its lower arms are reported).
+// A robot on the field (of the viewer itself only the lower arms are reported).
 struct SeenRobot {
   std::string_view team;
   int unum;
   Vec3 head, right_lower_arm, left_lower_arm, right_foot, left_foot;
-  bool is_viewer;
 };
 
 // Appends "(See …)" for a camera at `camera` on `field`; nothing visible still gives "(See )".
-// The viewer is the robot marked `is_viewer`, or robots[viewer]: one list of the robots on the
-// field serves every viewer of a cycle.
+// The viewer is robots[viewer] (-1: none of them): one list of the robots on the field serves
+// every viewer of a cycle.
 void append_see(std::string& out, const Field& field, const Pose& camera, const Vec3& ball,
                 const std::vector<SeenRobot>& robots, VisionNoise& noise, int viewer = -1);
 

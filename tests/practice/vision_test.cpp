@@ -116,13 +116,13 @@ TEST(PracticeVision, SeeReportInTheServersFormat) {
   other.place(3, 0.5, kPi);
   std::vector<SeenRobot> robots = {
       {"Korvale", 2, viewer.camera().t, viewer.lower_arm(kRight), viewer.lower_arm(kLeft),
-       viewer.foot_centre(kRight), viewer.foot_centre(kLeft), true},
+       viewer.foot_centre(kRight), viewer.foot_centre(kLeft)},
       {"Other", 7, other.camera().t, other.lower_arm(kRight), other.lower_arm(kLeft),
-       other.foot_centre(kRight), other.foot_centre(kLeft), false},
+       other.foot_centre(kRight), other.foot_centre(kLeft)},
   };
   VisionNoise quiet(false, 1);
   std::string see;
-  append_see(see, Field{}, viewer.camera(), {1, 0, kBallRadius}, robots, quiet);
+  append_see(see, Field{}, viewer.camera(), {1, 0, kBallRadius}, robots, quiet, 0);
 
   EXPECT_NE(see.find("(F1R (pol 12.63 33.69 -2.45))"), std::string::npos) << see;
   EXPECT_NE(see.find("(G2R (pol 10.55 -5.44 1.41))"), std::string::npos);

@@ -27,9 +27,6 @@ PYTHON = "/usr/bin/python3"
 FIRST_PORT = 3500  # worker k plays on 3500 + 2k and the next port
 PORT_STRIDE = 128  # a busy pair moves on this many pairs, past every other worker's
 PORT_TRIES = 50
-# Metres: the torso of a robot moved onto the field that was not standing (its walk's crouch
-# with a margin). A standing one keeps its height: dropped from higher it lands hard and falls.
-START_HEIGHT = 0.32
 BALL_HEIGHT = 0.042
 SETTLE = 0.5  # game seconds a moved robot stands before the clock of its course starts
 
@@ -119,8 +116,7 @@ def write_json(path, content):
 
 
 def move_robot(monitor, unum, x, y, heading):
-    robot = gt.robot(monitor.last, unum) if monitor.last else None
-    z = robot["pos"][2] + 0.02 if robot and gt.is_standing(robot) else START_HEIGHT
+    z = real_server.move_height(gt.robot(monitor.last, unum) if monitor.last else None)
     monitor.send("(agent (unum %d)(team Left)(move %g %g %g %g))"
                  % (unum, x, y, z, heading - 90))
 

@@ -292,13 +292,21 @@ def sprint(monitor, unum, lane=0.0):
     return gt.sprint(series_of(frames, unum), (SPRINT_BALL_X, lane), SPRINT_SECONDS)
 
 
+# Metres: the torso of a robot moved onto the field that was not standing (its walk's crouch
+# with a margin). A standing one keeps its height: dropped from higher it lands hard and falls.
+START_HEIGHT = 0.32
+
+
+def move_height(robot):
+    """The torso height to move `robot` (a frame's, or None) to."""
+    return robot["pos"][2] + 0.02 if robot and gt.is_standing(robot) else START_HEIGHT
+
+
 def hold_for_sprint(monitor, unum, lane):
-    """The move is sent again every frame, at one height (a standing torso's, or the walk's
-    crouch with a margin), so the robot stands still however it was walking: sent once, a
-    walking robot steps on while it settles, and moved to where it is measured each time, it
-    rises frame by frame and falls when let go."""
-    robot = gt.robot(monitor.last, unum)
-    z = robot["pos"][2] + 0.02 if robot and gt.is_standing(robot) else 0.32
+    """The move is sent again every frame, at one height (move_height's), so the robot stands
+    still however it was walking: sent once, a walking robot steps on while it settles, and
+    moved to where it is measured each time, it rises frame by frame and falls when let go."""
+    z = move_height(gt.robot(monitor.last, unum))
     for _ in range(int(SPRINT_SETTLE / 0.04)):  # a frame every other cycle
         monitor.send("(agent (unum %d)(team Left)(move %g %g %g -90))"
                      % (unum, SPRINT_FROM_X, lane, z))

@@ -6,8 +6,6 @@
 
 namespace {
 constexpr float kUnusedWalkArgument = 0.18f;
-constexpr float kCloseDistance = 0.25f;
-constexpr float kAlignedAngle = 0.15f;
 }  // namespace
 
 void Behavior::walk_action(bool& local_init, float period,
@@ -30,6 +28,14 @@ float Behavior::walk_period() const {
 
 float Behavior::shot_period() const {
   return static_cast<float>(agent->tunables.behaviour.shot_step_duration);
+}
+
+float Behavior::close_distance() const {
+  return static_cast<float>(agent->tunables.behaviour.ball_close_distance);
+}
+
+float Behavior::aligned_angle() const {
+  return static_cast<float>(agent->tunables.behaviour.ball_aligned_angle);
 }
 
 void Behavior::standing_pose_start(AfterPose after) {
@@ -64,17 +70,17 @@ float Behavior::ball_angle() const {
 }
 
 bool Behavior::ball_close() const {
-  return ball_distance() <= kCloseDistance;
+  return ball_distance() <= close_distance();
 }
 
 bool Behavior::ball_far() const {
-  return ball_distance() > kCloseDistance;
+  return ball_distance() > close_distance();
 }
 
 bool Behavior::ball_aligned() const {
-  return std::fabs(ball_angle()) <= kAlignedAngle;
+  return std::fabs(ball_angle()) <= aligned_angle();
 }
 
 bool Behavior::ball_misaligned() const {
-  return std::fabs(ball_angle()) > kAlignedAngle;
+  return std::fabs(ball_angle()) > aligned_angle();
 }

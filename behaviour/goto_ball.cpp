@@ -2,10 +2,6 @@
 
 #include "agent/nao_behavior.h"
 
-namespace {
-constexpr double kApproachShare = 0.95;  // stop short of the ball, then decide again
-}  // namespace
-
 goto_ball::goto_ball(NaoBehavior* agent, hfsm* root, bool log)
     : Behavior(agent),
       root(root),
@@ -125,6 +121,8 @@ void goto_ball::what_to_do_in_state_rotate_to_approach_to_ball() {
 
 void goto_ball::what_to_do_in_state_walk_to_approach_to_ball() {
   walk_action(agent->walk_to_approach_to_ball_local_init, walk_period(), [this] {
-    return WalkRequest{static_cast<float>(ball_distance() * kApproachShare), 0, 0};
+    // Stop short of the ball, then decide again.
+    const double share = agent->tunables.behaviour.approach_share;
+    return WalkRequest{static_cast<float>(ball_distance() * share), 0, 0};
   });
 }

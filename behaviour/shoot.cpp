@@ -4,10 +4,6 @@
 
 #include "agent/nao_behavior.h"
 
-namespace {
-constexpr float kRunThrough = 1.0f;  // metres walked beyond the ball
-}  // namespace
-
 shoot::shoot(NaoBehavior* agent, hfsm* root, bool log)
     : Behavior(agent), root(root), log(log), table(*this) {
   table.leaf(INIT)
@@ -65,6 +61,7 @@ void shoot::what_to_do_in_state_align_to_goal() {
 void shoot::what_to_do_in_state_real_shoot() {
   walk_action(agent->real_shoot_local_init, shot_period(), [this] {
     std::fprintf(stderr, "[%d]shoot::what_to_do_in_state_real_shoot() LOCAL_INIT\n", agent->cycle);
-    return WalkRequest{ball_distance() + kRunThrough, 0, 0};
+    const auto run_through = static_cast<float>(agent->tunables.behaviour.shot_run_through);
+    return WalkRequest{ball_distance() + run_through, 0, 0};
   });
 }

@@ -8,8 +8,6 @@
 #include "world/angles.h"
 
 namespace {
-constexpr float kSideStep = 0.15f;  // metres
-
 // The mouth counts wider from afar, where the heading error matters less: half-widths for a
 // goal 2 m wide (a wider or narrower goal scales them), by the distance from its line.
 float GoalMouthHalfWidth(float distance_along_x) {
@@ -40,7 +38,8 @@ bool NaoBehavior::IsAlignForRotateAndShoot() {
   Point_t p{0, 0};
   if (SegSegInt(a, b, c, d, p) == '0') return false;
   // To the side of the goal's middle where the ray crosses, as the robot's own left or right.
-  align_side_step = p.y * OwnSideSign() < 0 ? -kSideStep : kSideStep;
+  const float side_step = static_cast<float>(tunables.motion.align_side_step);
+  align_side_step = p.y * OwnSideSign() < 0 ? -side_step : side_step;
   return true;
 }
 

@@ -5,4 +5,5 @@ struct motion_params {
   double turn_step_duration = 0.18;  // step duration of a turn, seconds
   double turn_centre = -0.01;        // turn centre on the forward axis, metres
   double walk_approach_steps = 15;   // cycles of the approach to the walk start pose, less two
+  double align_side_step = 0.15;     // side step that brings the heading onto the goal, metres
 };

@@ -156,6 +156,10 @@ class Task:
         self.tunables = tunables
 
 
+# The shot's own tunables: only a task that shoots can see them.
+SHOT_TUNABLES = ("shot_step_duration", "shot_run_through", "align_side_step")
+
+
 class PlayerTask(Task):
     """A task that searches the player's tunables (build/vandrel --params-table) and plays the
     player with them (--params)."""
@@ -186,7 +190,7 @@ class PlayerTask(Task):
 class WalkTask(PlayerTask):
     name = "walk"
     unum = 2  # the striker: it walks to the ball wherever it lies
-    ignored = ("shot_step_duration",)
+    ignored = SHOT_TUNABLES
     about = ("minus the metres closed towards the targets per game second, +%.2f per fall"
              % fitness.WALK_FALL_COST)
 
@@ -223,7 +227,7 @@ class WalkTask(PlayerTask):
 class SprintTask(PlayerTask):
     name = "sprint"
     unum = 2
-    ignored = ("shot_step_duration",)
+    ignored = SHOT_TUNABLES
     about = ("minus the mean m/s over %.0f s from the first step towards a ball %.0f m ahead, "
              "+%.2f per fall" % (real_server.SPRINT_SECONDS,
                                  real_server.SPRINT_BALL_X - real_server.SPRINT_FROM_X,

@@ -106,6 +106,29 @@ TEST(Striker, SideStepsFirstWhenItsHeadingMissesTheGoal) {
   EXPECT_EQ(game.shoot_machine().GetState(), shoot::REAL_SHOOT);
 }
 
+// The ball approach's and the shot's tunables: each moves only what its name says.
+TEST(Striker, TunedApproachAndShotMoveTheirThresholdsAndWalks) {
+  Tunables tuned;
+  tuned.behaviour.ball_close_distance = 0.4;
+  tuned.behaviour.ball_aligned_angle = 0.3;
+  tuned.behaviour.shot_run_through = 2.0;
+  tuned.behaviour.approach_share = 0.8;
+  tuned.motion.align_side_step = 0.1;
+  {
+    // 0.35 m away and 0.2 rad off: far and misaligned as designed, close and aligned here.
+    ScriptedGame game(3, scenario::Left, tuned);
+    game.beforeKickOff().standAt(8, 0.5, 0).seeBall(0.35, 0.2).intoPlay();
+    game.expectWalk(0.35 + 2.0, 0, 0);
+    EXPECT_EQ(game.shoot_machine().GetState(), shoot::REAL_SHOOT);
+    EXPECT_FLOAT_EQ(game.agent().align_side_step, 0.1f);
+  }
+  {
+    ScriptedGame game(3, scenario::Left, tuned);
+    game.beforeKickOff().seeBall(2.0, 0).intoPlay();
+    game.expectWalk(0.8 * 2.0, 0, 0);
+  }
+}
+
 // A fall in the middle of a search turn: after the get-up the striker goes back to the same turn
 // and continues it; it does not ask for a new walk while the old one runs.
 TEST(Striker, AfterAGetUpTheInterruptedSearchTurnIsContinued) {

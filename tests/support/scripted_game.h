@@ -97,10 +97,11 @@ class ScriptedGame {
     double x = 0, y = 0, heading = 0;
   };
 
-  explicit ScriptedGame(int unum, Side side = Left) : side_(side) {
+  explicit ScriptedGame(int unum, Side side = Left, const Tunables& tunables = Tunables())
+      : side_(side) {
     // A scenario must not inherit the motion another one left half done.
     ResetProcessWideState();
-    agent_ = std::make_unique<NaoBehavior>();
+    agent_ = std::make_unique<NaoBehavior>(tunables);
     agent_->Init(unum, 0, side == Left ? 0 : 1);
     agent_->Think("");  // answered with the init message
   }

@@ -16,6 +16,14 @@ float GoalMouthHalfWidth(float distance_along_x) {
   if (distance_along_x > 6) return 1.1f;
   return 0.95f;
 }
+
+// To the side of the goal's middle where the heading's line crosses the goal line (`crossing`,
+// to the robot's own left when positive): stepping there puts the ball on the other side, and
+// turning to it swings the heading back across the goal.
+float SideStepTowards(double crossing, double step) {
+  const auto side_step = static_cast<float>(step);
+  return crossing < 0 ? -side_step : side_step;
+}
 }  // namespace
 
 float NaoBehavior::GetAlignBallAngle_Rel() {
@@ -36,11 +44,11 @@ bool NaoBehavior::IsAlignForRotateAndShoot() {
   const Point_t c{goal_x, w};
   const Point_t d{goal_x, -w};
   Point_t p{0, 0};
-  if (SegSegInt(a, b, c, d, p) == '0') return false;
-  // To the side of the goal's middle where the ray crosses, as the robot's own left or right.
-  const float side_step = static_cast<float>(tunables.motion.align_side_step);
-  align_side_step = p.y * OwnSideSign() < 0 ? -side_step : side_step;
-  return true;
+  const bool aligned = SegSegInt(a, b, c, d, p) != '0';
+  if (aligned || tunables.motion.align_side_from_miss != 0) {
+    align_side_step = SideStepTowards(p.y * OwnSideSign(), tunables.motion.align_side_step);
+  }
+  return aligned;
 }
 
 char SegSegInt(Point_t a, Point_t b, Point_t c, Point_t d, Point_t& p) {

@@ -26,6 +26,8 @@ const std::vector<TunableEntry> kTable = {
      "share of the ball's distance each approach walk covers"},
     {"align_side_step", TUNABLE_FIELD(motion.align_side_step), 0.05, 0.3, false,
      "side step that brings the heading onto the goal before a shot, m"},
+    {"align_side_from_miss", TUNABLE_FIELD(motion.align_side_from_miss), 0, 1, true,
+     "1: a heading that misses the goal picks the side step's side from where it misses"},
     {"turn_step_duration", TUNABLE_FIELD(motion.turn_step_duration), 0.12, 0.24, false,
      "step duration of a turn, s"},
     {"step_forward_max", TUNABLE_FIELD(walk.step_x_max), 0.04, 0.16, false,

@@ -129,6 +129,29 @@ TEST(Striker, TunedApproachAndShotMoveTheirThresholdsAndWalks) {
   }
 }
 
+// As designed a heading that misses the goal keeps the side step of the last heading that hit
+// it (none yet: 0). Tuned, the miss itself picks the side: to its own side of the goal, so that
+// turning back to the ball swings the heading across the mouth.
+TEST(Striker, TunedSideStepFollowsWhereTheHeadingMisses) {
+  Tunables tuned;
+  tuned.motion.align_side_from_miss = 1;
+  struct Case {
+    scenario::Side side;
+    double x, y, heading, sideways;
+  } const cases[] = {
+      {scenario::Left, 8, 1.2, 0, 0.15},  // misses to the left of the goal: step left
+      {scenario::Left, 8, -1.2, 0, -0.15},
+      {scenario::Left, 8, 0.5, -0.6, -0.15},       // aimed past the right post
+      {scenario::Right, -8, 1.2, 3.14159, -0.15},  // facing -x, +y is the robot's right
+  };
+  for (const Case& c : cases) {
+    ScriptedGame game(3, c.side, tuned);
+    game.beforeKickOff().standAt(c.x, c.y, c.heading).seeBall(0.2, 0.1).intoPlay();
+    game.expectWalk(0, c.sideways, 0);
+    EXPECT_EQ(game.shoot_machine().GetState(), shoot::ALIGN_TO_GOAL) << c.x << " " << c.y;
+  }
+}
+
 // A fall in the middle of a search turn: after the get-up the striker goes back to the same turn
 // and continues it; it does not ask for a new walk while the old one runs.
 TEST(Striker, AfterAGetUpTheInterruptedSearchTurnIsContinued) {

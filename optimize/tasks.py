@@ -157,7 +157,8 @@ class Task:
 
 
 # The shot's own tunables: only a task that shoots can see them.
-SHOT_TUNABLES = ("shot_step_duration", "shot_run_through", "align_side_step", "align_side_from_miss")
+SHOT_TUNABLES = (
+    "shot_step_duration", "shot_run_through", "align_side_step", "align_side_from_miss")
 
 
 class PlayerTask(Task):

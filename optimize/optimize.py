@@ -5,10 +5,12 @@ scripts/optimize, which installs what it needs and builds the player first:
   scripts/optimize TASK [--trials=N] [--jobs=N] [--storage=URL] [--study=NAME] [--real=COMMAND]
                    [--out=DIR] [--tunables=NAME,...] [--from=PARAMS] [--sigma=S] [--build=DIR]
                    [--sleep=S] [--noise=SD]
+  scripts/optimize TASK --compare=PARAMS,... [--rounds=N] [--jobs=N] [--real=COMMAND] [--out=DIR]
 
 TASK: walk, sprint, getup, goal, or sphere (the stand-in, no server; --sleep and --noise are its own).
 Every task's cost is minimised. --trials is the study's total of finished trials: the same
-command run again plays only what is missing. See optimize/README.md.
+command run again plays only what is missing. --compare plays the defaults and each params file
+on the same fresh rounds, no search. See optimize/README.md.
 """
 
 import argparse
@@ -25,6 +27,7 @@ from optuna.trial import TrialState
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
+import compare  # noqa: E402
 import real_server  # noqa: E402
 import report  # noqa: E402
 import sampler  # noqa: E402
@@ -202,14 +205,18 @@ def parse(argv):
                         "range (default a sixth); fixed when the study is made")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="the player's build folder")
+    parser.add_argument("--compare", help="no search: the defaults and these params files "
+                        "(comma-separated) played side by side on the same fresh rounds")
+    parser.add_argument("--rounds", type=int, default=12,
+                        help="--compare: the rounds each entrant plays (default 12)")
     parser.add_argument("--sleep", type=float, help="sphere: wall seconds a trial takes")
     parser.add_argument("--noise", type=float, help="sphere: the cost's noise, a standard "
                         "deviation")
     options = parser.parse_args(argv)
     if options.sigma is not None and not 0 < options.sigma <= 1:
         parser.error("--sigma takes a share of the range, above 0 and at most 1")
-    if options.trials < 1 or options.jobs < 1:
-        fail("--trials and --jobs take a number of at least 1")
+    if options.trials < 1 or options.jobs < 1 or options.rounds < 1:
+        fail("--trials, --jobs and --rounds take a number of at least 1")
     stand_in = {k: v for k, v in (("sleep", options.sleep), ("noise", options.noise))
                 if v is not None}
     if stand_in and options.task != "sphere":
@@ -219,8 +226,8 @@ def parse(argv):
     options.stand_in = stand_in
     options.study = options.study or options.task
     options.storage = options.storage or studies.default_storage(options.study)
-    options.out = os.path.abspath(options.out or os.path.join(ROOT, "build", "optimize",
-                                                              options.study))
+    folder = "compare-" + options.task if options.compare else options.study
+    options.out = os.path.abspath(options.out or os.path.join(ROOT, "build", "optimize", folder))
     options.build = os.path.abspath(options.build)
     if options.real:
         # The workers may start servers from another folder: a program given by its path is
@@ -235,6 +242,9 @@ def run(options):
     env = tasks.Environment(options.build, options.real, 0, os.path.join(options.out, "trials"))
     task_class = tasks.TASKS[options.task]
     table = task_class.read_table(env)
+    if options.compare:
+        compare.run(options, task_class, table)
+        return
     if options.start:
         table = studies.start_from(table, options.start)
     space = studies.searchable(table, [n for n in options.tunables.split(",") if n])

@@ -165,7 +165,7 @@ def value(fraction, tunable):
     return min(tunable["max"], max(tunable["min"], v))
 
 
-def start_from(table, path):
+def start_from(table, path, what="the start"):
     """`table` with the values of the params file at `path` as its defaults, so that a search
     goes on from another's result: it starts there, and is compared with it. Refused in one
     line naming the file (and the key): unreadable, not a JSON object, a name the table lacks,
@@ -174,20 +174,20 @@ def start_from(table, path):
         with open(path) as f:
             values = json.load(f)
     except OSError as e:
-        raise StudyError("cannot read the start %s: %s" % (path, e.strerror))
+        raise StudyError("cannot read %s %s: %s" % (what, path, e.strerror))
     except ValueError as e:
-        raise StudyError("the start %s is not JSON: %s" % (path, e))
+        raise StudyError("%s %s is not JSON: %s" % (what, path, e))
     if not isinstance(values, dict):
-        raise StudyError("the start %s is not a JSON object of name: number" % path)
+        raise StudyError("%s %s is not a JSON object of name: number" % (what, path))
     by_name = {t["name"]: dict(t) for t in table}
     for name, value in values.items():
         t = by_name.get(name)
         if t is None:
-            raise StudyError("the start %s: no tunable %s" % (path, name))
+            raise StudyError("%s %s: no tunable %s" % (what, path, name))
         if (isinstance(value, bool) or not isinstance(value, (int, float))
                 or not t["min"] <= value <= t["max"]):
-            raise StudyError("the start %s: %s is %r, not a number from %g to %g"
-                             % (path, name, value, t["min"], t["max"]))
+            raise StudyError("%s %s: %s is %r, not a number from %g to %g"
+                             % (what, path, name, value, t["min"], t["max"]))
         t["default"] = value
     return [by_name[t["name"]] for t in table]
 

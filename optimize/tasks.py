@@ -155,6 +155,10 @@ class Task:
     def __init__(self, tunables):
         self.tunables = tunables
 
+    def tally(self, details):
+        """What the details of several plays add up to beside their costs, in a few words."""
+        return ""
+
 
 # The shot's own tunables: only a task that shoots can see them.
 SHOT_TUNABLES = (
@@ -250,6 +254,11 @@ class GoalTask(PlayerTask):
     def play(self, monitor, round_):
         spots = [self.shoot_from(monitor, spot) for spot in fitness.goal_spots(round_)]
         return fitness.goal_cost(spots), {"spots": spots}
+
+    def tally(self, details):
+        spots = [s for d in details for s in d["spots"]]
+        return "%d of %d spots scored, %d falls" % (
+            sum(s["scored"] for s in spots), len(spots), sum(s["falls"] for s in spots))
 
     def shoot_from(self, monitor, spot):
         move_robot(monitor, self.unum, spot[0] - fitness.BEHIND, spot[1], 0.0)

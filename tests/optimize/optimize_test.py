@@ -60,6 +60,33 @@ class SearchOnTheStandIn(unittest.TestCase):
         with open(os.path.join(self.out, "summary.json")) as f:
             self.assertEqual(json.load(f)["cma_es"]["mean"], first.user_attrs["params"])
 
+    def test_compare_plays_the_defaults_and_each_file_on_the_same_rounds(self):
+        bottom = {t["name"]: t["min"] + 0.3 * (t["max"] - t["min"]) for t in support.TABLE}
+        bottom["walk_approach_steps"] = round(bottom["walk_approach_steps"])
+        paths = []
+        for name, values in (("bottom.json", bottom), ("edge.json", {"step_height": 0.05})):
+            paths.append(os.path.join(self.tmp.name, name))
+            with open(paths[-1], "w") as f:
+                json.dump(values, f)
+        done = support.optimize("sphere", "--compare=" + ",".join(paths), "--rounds=6",
+                                "--jobs=3", "--noise=0.001", "--out=" + self.out,
+                                "--build=" + self.build)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        with open(os.path.join(self.out, "compare.json")) as f:
+            result = json.load(f)
+        self.assertEqual(result["rounds"], [5, 6, 7, 8, 9, 10])
+        rows = result["entrants"]
+        self.assertEqual(list(rows), ["defaults", "bottom.json", "edge.json"])
+        for row in rows.values():
+            self.assertEqual(sorted(row["costs"]), sorted(str(r) for r in result["rounds"]))
+        self.assertLess(rows["bottom.json"]["mean"], 0.01)
+        self.assertLess(rows["bottom.json"]["minus_defaults"], 0)
+        self.assertGreater(rows["edge.json"]["minus_defaults"], 0)
+        # Six pairs all on one side: the smallest two-sided p of the signed-rank test.
+        self.assertAlmostEqual(rows["bottom.json"]["p"], 2 / 2 ** 6)
+        self.assertIn("bottom.json", done.stdout)
+        self.assertFalse(os.path.exists(self.storage[len("sqlite:///"):]), "no study made")
+
     def check_outputs(self, complete, best_value):
         with open(os.path.join(self.out, "best.json")) as f:
             best = json.load(f)

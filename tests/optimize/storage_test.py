@@ -72,6 +72,9 @@ class UnusableStorage(unittest.TestCase):
             ("a start that is no object", lambda: None,
              lambda: self.search("sphere", "--from=" + self.start([0.1])),
              ["the start", "not a JSON object"]),
+            ("a params file to compare outside a range", lambda: None,
+             lambda: self.search("sphere", "--compare=" + self.start({"step_height": 2.0})),
+             ["the params file", "step_height is 2.0, not a number from"]),
         ]
         for what, spoil, run, says in cases:
             with self.subTest(what):

@@ -71,7 +71,8 @@ def summary(task, played):
         got = {r: v for r, v in by_round.items() if v}
         costs = [cost for cost, _ in got.values()]
         row = {"costs": {str(r): cost for r, (cost, _) in got.items()},
-               "failed": len(by_round) - len(got), "tally": task.tally([d for _, d in got.values()])}
+               "failed": len(by_round) - len(got),
+               "tally": task.tally([details for _, details in got.values()])}
         row.update(report.spread(costs))
         if name != "defaults":
             common = [r for r in got if base.get(r)]

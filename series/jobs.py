@@ -6,6 +6,7 @@ entrant kicks off first in half of the matches and the side's advantage cancels 
 """
 
 import argparse
+import json
 import sys
 from typing import List, NamedTuple
 
@@ -42,13 +43,36 @@ def read_jobs(text: str) -> List[Job]:
     return jobs
 
 
+def missing(jobs: List[Job], records: str) -> List[Job]:
+    """The jobs without a match record among the lines of `records` (a line that is not one,
+    such as a match's output cut short, counts for nothing)."""
+    played = set()
+    for line in records.splitlines():
+        try:
+            played.add(json.loads(line)["match"])
+        except (ValueError, TypeError, KeyError):
+            continue
+    return [job for job in jobs if job.match not in played]
+
+
 def main(argv: List[str]) -> int:
     parser = argparse.ArgumentParser(description="Writes the job list of a series on stdout.")
     parser.add_argument("--matches", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1, help="the first match's seed")
+    parser.add_argument("--missing", metavar="RECORDS",
+                        help="instead: the jobs of the list on stdin without a record in RECORDS")
     options = parser.parse_args(argv)
     try:
-        sys.stdout.write(format_jobs(job_list(options.matches, options.seed)))
+        if options.missing:
+            with open(options.missing) as file:
+                records = file.read()
+            jobs = missing(read_jobs(sys.stdin.read()), records)
+        else:
+            jobs = job_list(options.matches, options.seed)
+        sys.stdout.write(format_jobs(jobs))
+    except OSError as error:
+        print(f"series: {options.missing}: {error.strerror}", file=sys.stderr)
+        return 2
     except ValueError as error:
         print(f"series: {error}", file=sys.stderr)
         return 2

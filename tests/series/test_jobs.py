@@ -3,7 +3,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "series"))
-from jobs import Job, format_jobs, job_list, read_jobs  # noqa: E402
+from jobs import Job, format_jobs, job_list, missing, read_jobs  # noqa: E402
 
 
 class JobListTest(unittest.TestCase):
@@ -44,6 +44,20 @@ class JobListTest(unittest.TestCase):
             with self.subTest(line=line):
                 with self.assertRaisesRegex(ValueError, "line 2"):
                     read_jobs("1\t1\tA\tB\n" + line + "\n")
+
+    def test_jobs_missing_are_those_without_a_whole_record(self):
+        jobs = job_list(3)
+        cases = [
+            # records, matches still to play
+            ("", [1, 2, 3]),
+            ('{"match": 2, "seed": 2}\n', [1, 3]),
+            ('{"match": 1}\n{"match": 3}\n{"match": 2}\n', []),
+            # a record cut short, a line of something else, a record without its match
+            ('{"match": 1, "summ\nserver said hello\n[1]\n{"seed": 3}\n', [1, 2, 3]),
+        ]
+        for records, expected in cases:
+            with self.subTest(records=records):
+                self.assertEqual([j.match for j in missing(jobs, records)], expected)
 
 
 if __name__ == "__main__":

@@ -105,6 +105,22 @@ class PlayTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("no result from matches 1", result.stdout)
 
+    def test_a_later_pass_plays_again_what_failed_and_keeps_what_played(self):
+        # B's one player fails the first time it starts (match 1), then plays.
+        folder = os.path.join(self.folder, "ship", "players", "B")
+        os.remove(os.path.join(folder, "vandrel"))
+        with open(os.path.join(folder, "vandrel"), "w") as file:
+            file.write(f'#!/bin/sh\n[ -e tried ] || {{ touch tried; exit 1; }}\nexec {PLAYER} "$@"\n')
+        os.chmod(os.path.join(folder, "vandrel"), 0o755)
+        records, progress = self.play(job_list(2), "--jobs=1", "--duration=2", "--team-size=1",
+                                     "--passes=2")
+        self.assertEqual([r["match"] for r in records], [2, 1])
+        self.assertIn("team B did not register", progress)
+        self.assertIn("1 matches without a result, played again", progress)
+        with open(os.path.join(self.folder, "joblog")) as file:
+            self.assertEqual(len(file.read().splitlines()), 4)  # a header and three tries
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "jobs-left.tsv")))
+
 
 if __name__ == "__main__":
     unittest.main()

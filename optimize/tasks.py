@@ -5,6 +5,7 @@ sphere is a stand-in with no server, for trying the machinery.
 
 import contextlib
 import json
+import math
 import os
 import random
 import shutil
@@ -29,6 +30,8 @@ PORT_STRIDE = 128  # a busy pair moves on this many pairs, past every other work
 PORT_TRIES = 50
 BALL_HEIGHT = 0.042
 SETTLE = 0.5  # game seconds a moved robot stands before the clock of its course starts
+BALL_PLACED = 0.05  # metres from its spot within which a frame shows the ball put there
+BALL_PLACING_SECONDS = 2.0  # game seconds the trainer's ball may take to show in the frames
 
 
 class TaskError(Exception):
@@ -147,6 +150,18 @@ class Clock:
             self.tick()
 
 
+def wait_for_ball_in_play(monitor, spot, limit=BALL_PLACING_SECONDS):
+    """Frames until one shows play on with the ball at `spot` (at most `limit` game seconds:
+    a ball the striker has reached by then is in play all the same)."""
+    clock = Clock(monitor)
+    while clock.played < limit:
+        ball = clock.frame.get("ball")
+        if (clock.frame["play_mode"] == "PlayOn" and ball is not None
+                and math.dist(ball[:2], spot) < BALL_PLACED):
+            return
+        clock.tick()
+
+
 class Task:
     """A task: its tunables as the study holds them (name, default, min, max, integer)."""
 
@@ -263,6 +278,11 @@ class GoalTask(PlayerTask):
     def shoot_from(self, monitor, spot):
         move_robot(monitor, self.unum, spot[0] - fitness.BEHIND, spot[1], 0.0)
         place_ball(monitor, *spot)
+        # Play goes on only once the ball is out of the goal: set going with the last goal's
+        # ball still in it, the server counts that goal again (a few frames into this spot, as
+        # the trainer's commands take effect late).
+        monitor.send("(playMode PlayOn)")
+        wait_for_ball_in_play(monitor, spot)
         clock = Clock(monitor)
         clock.wait(0.1)  # the move shows in the frames
         score, series, outcome = list(clock.frame["score"]), [], None
@@ -272,8 +292,6 @@ class GoalTask(PlayerTask):
             if robot is not None:
                 series.append((clock.played, robot))
             outcome = fitness.spot_outcome(frame, score)
-        if clock.frame["play_mode"] != "PlayOn":  # a goal's pause: the next spot plays on
-            monitor.send("(playMode PlayOn)")
         judged = fitness.judge_spot(series, outcome)
         judged["spot"] = list(spot)
         return judged

@@ -194,34 +194,50 @@ class Sphere(unittest.TestCase):
 
 class ScriptedMonitor:
     """A monitor whose robot 2 walks straight at the ball at `speed`; with `scores`, a ball it
-    comes within 0.1 m of goes in. Frames STEP apart; the trainer commands it is sent are kept."""
+    comes within 0.1 m of goes in. Frames STEP apart; the trainer commands it is sent are kept,
+    and take effect `lag` frames late, as a real server's do. Like a real server, it counts a
+    goal again when play is set going with that goal's ball still in the net."""
 
-    def __init__(self, speed, scores=False):
-        self.speed, self.scores = speed, scores
+    def __init__(self, speed, scores=False, lag=0):
+        self.speed, self.scores, self.lag = speed, scores, lag
         self.time, self.mode, self.score = 0.0, "PlayOn", [0, 0]
         self.robot, self.ball, self.sent, self.last = [0.0, 0.0], [1.0, 0.0], [], None
+        self.ball_in_goal, self.pending = False, []
 
     def send(self, command):
         self.sent.append(command)
+        self.pending.append((self.lag, command))
+
+    def apply(self, command):
         numbers = [float(v) for v in re.findall(r"-?\d+(?:\.\d+)?", command.split("(pos")[-1])]
         if command.startswith("(ball"):
-            self.ball = numbers[:2]
+            self.ball, self.ball_in_goal = numbers[:2], False
         elif "(move" in command:
             self.robot = [float(v) for v in command.split("(move ")[1].split()[:2]]
         elif command == "(playMode PlayOn)":
             self.mode = "PlayOn"
+            if self.ball_in_goal:
+                self.goal()
+
+    def goal(self):
+        self.score[0] += 1
+        self.mode, self.ball_in_goal = "Goal_Left", True
 
     def next_frame(self):
         self.time += STEP
+        due = [c for frames, c in self.pending if frames <= 0]
+        self.pending = [(frames - 1, c) for frames, c in self.pending if frames > 0]
+        for command in due:
+            self.apply(command)
         gap = math.dist(self.robot, self.ball)
         if gap > 1e-9:
             step = min(gap, self.speed * STEP)
             self.robot = [r + step * (b - r) / gap for r, b in zip(self.robot, self.ball)]
         if self.scores and self.mode == "PlayOn" and math.dist(self.robot, self.ball) < 0.1:
-            self.score[0] += 1
-            self.mode = "Goal_Left"
+            self.goal()
         self.last = {"time": round(self.time, 2), "play_mode": self.mode,
-                     "score": list(self.score), "robots": [robot(*self.robot)]}
+                     "score": list(self.score), "robots": [robot(*self.robot)],
+                     "ball": [*self.ball, 0.042]}
         return self.last
 
 
@@ -240,18 +256,19 @@ class PlayedAgainstAScript(unittest.TestCase):
         self.assertEqual(len(balls), len(legs))
 
     def test_goal_times_each_spot(self):
+        # With the trainer's commands late, a goal must not count again at the next spot.
         cases = [("scores", 0.5, True, True, (fitness.BEHIND - 0.1) / 0.5),
                  ("stands", 0.0, True, False, fitness.GOAL_SECONDS)]
         for what, speed, scores, scored, seconds in cases:
-            with self.subTest(what):
-                monitor = ScriptedMonitor(speed, scores)
-                spots = [tasks.GoalTask([]).shoot_from(monitor, spot)
-                         for spot in fitness.FIRST_SPOTS]
-                for judged in spots:
-                    self.assertEqual(judged["scored"], scored)
-                    self.assertAlmostEqual(judged["seconds"], seconds, delta=0.25)
-                self.assertEqual(monitor.mode, "PlayOn", "play goes on after the goal")
-
+            for lag in (0, 5):
+                with self.subTest(what, lag=lag):
+                    monitor = ScriptedMonitor(speed, scores, lag)
+                    spots = [tasks.GoalTask([]).shoot_from(monitor, spot)
+                             for spot in fitness.FIRST_SPOTS]
+                    for judged in spots:
+                        self.assertEqual(judged["scored"], scored)
+                        self.assertAlmostEqual(judged["seconds"], seconds, delta=0.25)
+                    self.assertEqual(monitor.score[0], len(spots) if scored else 0)
 
 if __name__ == "__main__":
     unittest.main()

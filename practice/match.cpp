@@ -231,7 +231,17 @@ void Match::step() {
   time_ += kCycle;
   ++cycle_;
   referee_.update(time_, kCycle, ball_, touched_by);
+  measure_walks();
   if (settings_.record) record_sample();
+}
+
+void Match::measure_walks() {
+  const long game_cycle = std::lround(referee_.game_time() / kCycle);
+  if (game_cycle == game_cycle_) return;  // the clock stands before the kick-off
+  game_cycle_ = game_cycle;
+  for (Player& p : players_) {
+    if (p.present && p.team != Team::kNone) p.walk.cycle(game_cycle, p.robot);
+  }
 }
 
 void Match::apply_falls() {

@@ -13,6 +13,7 @@
 #include "practice/referee.h"
 #include "practice/robot.h"
 #include "practice/vision.h"
+#include "practice/walk_meter.h"
 
 namespace practice {
 
@@ -61,6 +62,7 @@ struct Player {
   bool touching_ball = false;
   int beams_sent = 0;
   std::vector<BeamRecord> beams;
+  WalkMeter walk;  // registered robots, from the kick-off on
 };
 
 enum class InitResult {
@@ -147,6 +149,7 @@ class Match {
   void collect_seen_robots();
   void seed_noise(int body);
   void apply_falls();
+  void measure_walks();
 
   MatchSettings settings_;
   Field field_;
@@ -156,6 +159,7 @@ class Match {
   FallModel falls_;
   double time_ = 0;
   long cycle_ = 0;
+  long game_cycle_ = 0;  // cycles of game time
   std::string left_name_, right_name_;
   std::vector<SeenRobot> seen_;  // in play order, registered robots only
   std::vector<int> seen_body_;   // the body of each

@@ -110,7 +110,7 @@ std::string summary_json(const Match& match, const RunFacts& facts) {
                        {"y", rounded(r.y())},
                        {"heading", degrees(r.heading())},
                        {"fallen", r.fallen()},
-                       {"distance", rounded(r.distance_walked)},
+                       {"distance", rounded(p.walk.distance())},
                        {"falls", r.falls},
                        {"getups", r.getups},
                        {"touches", p.touches},

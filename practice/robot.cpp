@@ -135,6 +135,7 @@ void Robot::set_angle(int joint, double radians) {
 
 void Robot::place(double x, double y, double heading) {
   placed_from_lying_ = fallen();
+  ++relocations_;
   posture_ = Posture::kStanding;
   body_ = forward_kinematics(q_, type_);
   support_ = body_.leg[kRight].sole.t.z < body_.leg[kLeft].sole.t.z ? kRight : kLeft;
@@ -179,10 +180,6 @@ void Robot::step(double dt) {
     update_standing_pose();
     check_falls(dt);
     placed_from_lying_ = false;
-    if (!jumped_) {
-      distance_walked +=
-          std::hypot(torso_.t.x - previous_torso_.t.x, torso_.t.y - previous_torso_.t.y);
-    }
   } else {
     update_lying(dt);
   }
@@ -253,6 +250,7 @@ void Robot::fall(Posture onto) {
 
 void Robot::lie_down(Posture onto, Vec3 at) {
   posture_ = onto;
+  ++relocations_;
   const bool front = onto == Posture::kLyingOnFront;
   torso_.R = rot_z(heading_) * axis_angle({0, 1, 0}, front ? kLyingPitchFront : kLyingPitchBack);
   torso_.t = {at.x, at.y, front ? kLyingHeightFront : kLyingHeightBack};

@@ -82,6 +82,9 @@ class Robot {
   // True in the cycle in which the body was placed, laid down or stood up: its motion in that
   // cycle is not a movement of its parts.
   bool jumped() const { return jumped_; }
+  // How often the body has been put somewhere as a whole: placed, laid down or stood up (a push
+  // is not one: it moves the body as on the real server).
+  long relocations() const { return relocations_; }
 
   // Sensors, in the torso's server frame (x right, y forward, z up).
   Vec3 gyro_deg_per_s() const;
@@ -92,7 +95,6 @@ class Robot {
 
   int falls = 0;
   int getups = 0;
-  double distance_walked = 0;
 
  private:
   void update_standing_pose();
@@ -121,6 +123,7 @@ class Robot {
   Pose support_sole_;  // on the ground, flat
   double dt_ = 0.02;
   bool jumped_ = true;
+  long relocations_ = 0;
   double com_outside_time_ = 0;
   bool placed_from_lying_ = false;  // placed while lying, and not yet stepped since
   // Get-up progress while lying.

@@ -2,9 +2,10 @@
 size and for the team sizes both played together, as compare.json, compare.svg and a table.
 
 The practice figures come from the practice server's summaries (its own count of falls and
-get-ups, the torso's path while standing, every cycle), the real ones from the ground truth
-real_match.py reads off the real server's monitor (falls and get-ups from the torso's tilt and
-height, the path while standing, from a line every 0.2 s). Rates are per player-minute of game
+get-ups, the distance walked through one-second means of the torso), the real ones from the
+ground truth real_match.py reads off the real server's monitor (falls and get-ups from the
+torso's tilt and height, the distance walked measured as the practice server does, from a line
+every 0.2 s). Rates are per player-minute of game
 time. A ratio is practice / real and is taken to fit within RATIO_BAND; the goal figures are
 only judged once the real series has MINIMUM_REAL_GOALS goals (or halves with one), fewer say
 too little about a rate.

@@ -7,7 +7,8 @@ team (each player with --sync in sync mode, and --params=params.json where the e
 sends the kick-off once every robot is on the field, and follows the ground truth until the
 game time reaches the duration. It prints the match's record as the practice server's matches
 do: {"match": N, "seed": S, "summary": {...}}, the summary carrying what the monitor shows
-(score, goals, falls and get-ups from the torso's tilt, distance walked), how many players had
+(score, goals, falls and get-ups from the torso's tilt, distance walked as WalkMeter measures
+it), how many players had
 to join again and the CPU time the match's processes took. The real server has its own noise:
 the seed is only recorded.
 
@@ -65,9 +66,49 @@ JOIN_TRIES = 5
 # With 22 robots a line comes about every half second; with no line for this long the server
 # has stopped for good.
 FRAME_WAIT_SECONDS = 30.0
+# A torso that moves further than this from one monitor line to the next (0.2 s) was moved by
+# the server, a beam or a rule's placement: about four times the fastest walk.
+JUMP_METRES = 0.3
 # Ports tried for a match: its slot's pair, then the same pair this far up, and so on.
 PORT_STRIDE = 1000
 PORT_CANDIDATES = 5
+
+
+class WalkMeter:
+    """Distance walked as the practice server measures it: the torso's position at each line,
+    averaged over each whole second of game time; the path through the means of consecutive
+    seconds in which the robot stood upright at every line and was not moved by the server."""
+
+    def __init__(self) -> None:
+        self.distance = 0.0
+        self.second: Optional[int] = None
+        self.points: List[Tuple[float, float]] = []
+        self.clean = True
+        self.last_mean: Optional[Tuple[int, Tuple[float, float]]] = None  # of a clean second
+        self.last_point: Optional[Tuple[float, float]] = None
+
+    def feed(self, time: float, x: float, y: float, upright: bool) -> None:
+        second = math.floor(time + 1e-6)
+        if second != self.second:
+            self.close()
+            self.second, self.points, self.clean = second, [], True
+        jumped = (self.last_point is not None
+                  and math.hypot(x - self.last_point[0], y - self.last_point[1]) > JUMP_METRES)
+        self.clean = self.clean and upright and not jumped
+        self.points.append((x, y))
+        self.last_point = (x, y)
+
+    def close(self) -> None:
+        """Ends the current second; the last one of a half, never whole, is never closed."""
+        if self.second is None or not self.clean:
+            self.last_mean = None
+            return
+        mean = (sum(p[0] for p in self.points) / len(self.points),
+                sum(p[1] for p in self.points) / len(self.points))
+        if self.last_mean is not None and self.last_mean[0] == self.second - 1:
+            last = self.last_mean[1]
+            self.distance += math.hypot(mean[0] - last[0], mean[1] - last[1])
+        self.last_mean = (self.second, mean)
 
 
 class GroundTruth:
@@ -78,7 +119,7 @@ class GroundTruth:
         self.kicked_off = False
         self.goals: List[dict] = []
         self.players: Dict[Tuple[str, int], dict] = {}
-        self.last_position: Dict[Tuple[str, int], Tuple[float, float]] = {}
+        self.walks: Dict[Tuple[str, int], WalkMeter] = {}
 
     def robots(self, side: str) -> int:
         return sum(r.get("team") == side for r in self.frame.get("robots", []))
@@ -94,32 +135,31 @@ class GroundTruth:
                 for _ in range(max(0, score[index] - previous[index])):
                     self.goals.append({"team": side, "game_time": float(frame.get("time", 0.0)),
                                        "time": float(frame.get("time", 0.0))})
-        walking_counts = self.kicked_off  # not the beams before the kick-off
         self.kicked_off = self.kicked_off or frame.get("play_mode") not in ("BeforeKickOff", "", None)
         self.frame = frame
         for robot in frame.get("robots", []):
-            self.follow(robot, walking_counts)
+            self.follow(robot)
 
-    def follow(self, robot: dict, walking_counts: bool) -> None:
+    def follow(self, robot: dict) -> None:
         # A body whose player has not sent its init yet has no team: not a player yet.
         if robot.get("team") not in ("left", "right"):
             return
         key = (robot["team"], int(robot.get("unum", 0)))
         player = self.players.setdefault(key, {"team": key[0], "unum": key[1], "falls": 0,
-                                               "getups": 0, "distance": 0.0, "fallen": False,
+                                               "getups": 0, "fallen": False,
                                                "fallen_since": None, "longest_lying": 0.0})
         tilt = float(robot.get("tilt", 0.0))
-        x, y = robot.get("pos", [0.0, 0.0, 0.0])[:2]
+        x, y, z = robot.get("pos", [0.0, 0.0, 0.0])[:3]
         # Robots come onto the field however they land: before the kick-off the state is
         # followed, not counted.
+        upright = tilt < STANDING_TILT_DEG and z >= STANDING_HEIGHT
         was_standing = not player["fallen"]
         now = float(self.frame.get("time", 0.0))
         if was_standing and tilt > FALLEN_TILT_DEG:
             player["fallen"] = True
             player["falls"] += self.kicked_off
             player["fallen_since"] = now
-        elif (not was_standing and tilt < STANDING_TILT_DEG
-              and robot.get("pos", [0.0, 0.0, 0.0])[2] >= STANDING_HEIGHT):
+        elif not was_standing and upright:
             player["fallen"] = False
             player["getups"] += self.kicked_off
         # Game seconds down in one go; before the kick-off the clock stands at 0, so lying then
@@ -127,11 +167,9 @@ class GroundTruth:
         if player["fallen"] and self.kicked_off:
             player["longest_lying"] = max(player["longest_lying"],
                                           now - (player["fallen_since"] or 0.0))
-        # Walked: standing before and after; falling and getting up move the torso too.
-        last = self.last_position.get(key)
-        if walking_counts and last is not None and was_standing and not player["fallen"]:
-            player["distance"] += math.hypot(x - last[0], y - last[1])
-        self.last_position[key] = (x, y)
+        # Walked: from the kick-off on, not the beams before it.
+        if self.kicked_off:
+            self.walks.setdefault(key, WalkMeter()).feed(now, x, y, upright)
         player.update({"x": x, "y": y, "heading": robot.get("heading", 0.0)})
 
     def summary(self, wall_time: float, stop: str) -> dict:
@@ -141,7 +179,8 @@ class GroundTruth:
         for player in sorted(self.players.values(), key=lambda p: (p["team"], p["unum"])):
             side = player["team"]
             name = teams[0] if side == "left" else teams[1] if side == "right" else ""
-            entry = dict(player, name=name, distance=round(player["distance"], 3),
+            walk = self.walks.get((player["team"], player["unum"]))
+            entry = dict(player, name=name, distance=round(walk.distance if walk else 0.0, 3),
                          longest_lying=round(player["longest_lying"], 2))
             del entry["fallen_since"]
             players.append(entry)

@@ -402,19 +402,6 @@ TEST(PracticeBody, ALegSwungAcrossOnTheBackDoesNotRoll) {
   EXPECT_EQ(robot.posture(), Posture::kLyingOnBack);
 }
 
-TEST(PracticeBody, DistanceWalkedCountsMovementNotPlacement) {
-  Robot robot;
-  robot.place(0, 0, 0);
-  steps(robot, 2);
-  robot.place(5, 0, 0);
-  steps(robot, 2);
-  EXPECT_NEAR(robot.distance_walked, 0, 1e-12);
-  robot.set_angle(kLAnklePitch, 20 * kRadPerDeg);
-  robot.set_angle(kRAnklePitch, 20 * kRadPerDeg);
-  robot.step(Match::kCycle);
-  EXPECT_NEAR(robot.distance_walked, 0.113974, 1e-5);
-}
-
 // The server's five robot types, as rcssserver3d 0.7.2 builds them: what differs between them.
 struct TypeFacts {
   int type;

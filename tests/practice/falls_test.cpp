@@ -116,7 +116,6 @@ TEST(FallModel, RobotsThatMeetArePushedApartAlongTheLineBetweenThem) {
   EXPECT_NEAR(a.x() + b.x(), 0.06, 1e-9);  // each gave way by half
   EXPECT_NEAR(a.y() + b.y(), 0.08, 1e-9);
   EXPECT_NEAR((b.y() - a.y()) / (b.x() - a.x()), 0.08 / 0.06, 1e-9);
-  EXPECT_EQ(a.distance_walked + b.distance_walked, 0);  // pushed, not walked
 }
 
 TEST(FallModel, TheSameSeedFallsTheSameWayAndOffDoesNothing) {

@@ -79,14 +79,30 @@ class GroundTruthTest(unittest.TestCase):
         self.assertEqual(summary["teams"], {"left": "A", "right": "B"})
         self.assertEqual(summary["duration"], 120.0)
 
-    def test_distance_walked_only_standing_and_after_the_kick_off(self):
-        frames = [frame(0.0, "BeforeKickOff", robots=[("left", 3, -5.0, 0)]),
-                  frame(0.0, "KickOff_Left", robots=[("left", 3, -3.0, 0)]),
-                  frame(1.0, robots=[("left", 3, -2.0, 0)]),
-                  frame(2.0, robots=[("left", 3, -1.5, 80)]),  # slid while falling
-                  frame(3.0, robots=[("left", 3, -1.0, 10)]),
-                  frame(4.0, robots=[("left", 3, -0.5, 10)])]
-        self.assertAlmostEqual(truth_of(frames)["players"][0]["distance"], 1.5)
+    def test_distance_walked_from_one_second_means(self):
+        def walked(position, tilt=lambda t: 0.0):
+            # A line every 0.2 s from the kick-off to 10.8 s: seconds 0 to 9 are whole.
+            frames = [frame(0.0, "BeforeKickOff", robots=[("left", 3, -5.0, 0)])]
+            for i in range(55):
+                t = round(0.2 * i, 1)
+                frames.append(frame(t, "KickOff_Left" if i == 0 else "PlayOn",
+                                    robots=[("left", 3, position(t), tilt(t))]))
+            return truth_of(frames)["players"][0]["distance"]
+
+        def walk(t):
+            return 0.3 * t
+
+        cases = [
+            # what the torso does, metres walked
+            ("walks 0.3 m/s: 9 steps between 10 means", walk, None, 2.7),
+            ("sways 3 cm in place", lambda t: 0.03 * (-1) ** round(5 * t), None, 0.108),
+            ("falls in second 4", walk, lambda t: 80.0 if 4.0 <= t < 4.6 else 0.0, 2.1),
+            ("leans 35 degrees in second 4", walk, lambda t: 35.0 if t == 4.4 else 0.0, 2.1),
+            ("is placed 2 m further on at 5.0 s", lambda t: walk(t) + 2 * (t >= 5.0), None, 2.1),
+        ]
+        for name, position, tilt, metres in cases:
+            with self.subTest(name):
+                self.assertAlmostEqual(walked(position, *([tilt] if tilt else [])), metres)
 
     def test_a_recorded_real_match(self):
         # One robot a team; the left one lay from before the kick-off to the end.

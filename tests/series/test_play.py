@@ -44,6 +44,16 @@ class PlayTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
         make_ship(self.folder)
 
+    def wrap_player(self, entrant, before):
+        """Puts a shell script in front of the entrant's player: the lines `before`, then the
+        player. Returns the entrant's folder, where the script runs."""
+        folder = os.path.join(self.folder, "ship", "players", entrant)
+        os.remove(os.path.join(folder, "vandrel"))
+        with open(os.path.join(folder, "vandrel"), "w") as file:
+            file.write(f'#!/bin/sh\n{before}\nexec {PLAYER} "$@"\n')
+        os.chmod(os.path.join(folder, "vandrel"), 0o755)
+        return folder
+
     def play(self, jobs, *options):
         with open(os.path.join(self.folder, "jobs.tsv"), "w") as file:
             file.write(format_jobs(jobs))
@@ -77,11 +87,7 @@ class PlayTest(unittest.TestCase):
 
     def test_an_entrants_params_file_goes_to_each_of_its_players(self):
         # A's player records its arguments before it plays; B has no params file.
-        folder = os.path.join(self.folder, "ship", "players", "A")
-        os.remove(os.path.join(folder, "vandrel"))
-        with open(os.path.join(folder, "vandrel"), "w") as file:
-            file.write(f'#!/bin/sh\necho "$*" >>argv.log\nexec {PLAYER} "$@"\n')
-        os.chmod(os.path.join(folder, "vandrel"), 0o755)
+        folder = self.wrap_player("A", 'echo "$*" >>argv.log')
         with open(os.path.join(folder, "params.json"), "w") as file:
             file.write("{}")
         records, _ = self.play(job_list(1), "--duration=2", "--team-size=2")
@@ -107,11 +113,7 @@ class PlayTest(unittest.TestCase):
 
     def test_a_later_pass_plays_again_what_failed_and_keeps_what_played(self):
         # B's one player fails the first time it starts (match 1), then plays.
-        folder = os.path.join(self.folder, "ship", "players", "B")
-        os.remove(os.path.join(folder, "vandrel"))
-        with open(os.path.join(folder, "vandrel"), "w") as file:
-            file.write(f'#!/bin/sh\n[ -e tried ] || {{ touch tried; exit 1; }}\nexec {PLAYER} "$@"\n')
-        os.chmod(os.path.join(folder, "vandrel"), 0o755)
+        self.wrap_player("B", "[ -e tried ] || { touch tried; exit 1; }")
         records, progress = self.play(job_list(2), "--jobs=1", "--duration=2", "--team-size=1",
                                      "--passes=2")
         self.assertEqual([r["match"] for r in records], [2, 1])

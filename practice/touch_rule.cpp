@@ -70,15 +70,15 @@ std::vector<size_t> TouchRule::groups(const std::vector<TouchCandidate>& robots)
 
 void TouchRule::place_one(const std::vector<TouchCandidate>& robots,
                           const std::vector<size_t>& members, Vec3 ball) {
-  // The frames show no torso measure that picks the one (last to come, farthest from the ball,
-  // nearest of its team: a third of the time or less); it was of the team with more in the
-  // group 28 times in 33. So: one of that team, drawn.
-  int first_team = 0;
-  for (const size_t i : members) first_team += robots[i].team == robots[members[0]].team ? 1 : -1;
+  // No torso measure in the frames picks the one (the last to come, the farthest from the ball,
+  // its team's nearest: less than half the time); it was of the team with more in the group 28
+  // times in 33. So: one of that team (either when even), drawn.
+  const int team = robots[members[0]].team;
+  int lead = 0;  // members of `team` less the others
+  for (const size_t i : members) lead += robots[i].team == team ? 1 : -1;
   std::vector<size_t> pool;
   for (const size_t i : members) {
-    const bool of_first = robots[i].team == robots[members[0]].team;
-    if (first_team == 0 || (first_team > 0) == of_first) pool.push_back(i);
+    if (lead == 0 || (lead > 0) == (robots[i].team == team)) pool.push_back(i);
   }
   const size_t i = pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random_)];
   const Vec3 at = spot(robots[i], ball);

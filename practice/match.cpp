@@ -69,7 +69,8 @@ Match::Match(const MatchSettings& settings)
     : settings_(settings),
       field_(settings.field),
       referee_(settings.kickoff_at, field_, settings.first_kickoff),
-      falls_(settings.falls, settings.seed) {
+      falls_(settings.falls, settings.seed),
+      touch_rule_(settings.touch_rule, settings.seed, field_.half_width) {
   ball_.physics = settings.measured_ball ? kMeasuredBall : kPlainBall;
   players_.reserve(kMaxBodies);
 }
@@ -209,6 +210,7 @@ void Match::start_clock() {
   seen_fresh_ = false;
   for (size_t body = 0; body < players_.size(); ++body) seed_noise(static_cast<int>(body));
   falls_ = FallModel(settings_.falls, settings_.seed);
+  touch_rule_ = TouchRule(settings_.touch_rule, settings_.seed, field_.half_width);
 }
 
 void Match::seed_noise(int body) {
@@ -226,6 +228,7 @@ void Match::step() {
     if (player.present) player.robot.step(kCycle);
   }
   if (settings_.falls) apply_falls();
+  if (settings_.touch_rule) apply_touch_rule();
   ball_.roll(kCycle);
   const Team touched_by = push_ball_with_feet();
   time_ += kCycle;
@@ -253,6 +256,19 @@ void Match::apply_falls() {
     if (p.team != Team::kNone) robots.push_back({&p.robot, int(p.team), body});
   }
   falls_.step(robots, {ball_.x, ball_.y, 0}, time_, kCycle);
+}
+
+void Match::apply_touch_rule() {
+  // As there: in play only; the referee's placings at a kick-off are another matter.
+  if (referee_.mode() != PlayMode::kPlayOn) return;
+  std::vector<TouchCandidate> robots;
+  for (const int body : play_order()) {
+    Player& p = players_[body];
+    if (p.team != Team::kNone) {
+      robots.push_back({&p.robot, int(p.team), p.unum, p.team == Team::kLeft});
+    }
+  }
+  touch_rule_.step(robots, {ball_.x, ball_.y, 0}, kCycle);
 }
 
 Team Match::push_ball_with_feet() {

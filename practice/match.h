@@ -12,6 +12,7 @@
 #include "practice/falls.h"
 #include "practice/referee.h"
 #include "practice/robot.h"
+#include "practice/touch_rule.h"
 #include "practice/vision.h"
 #include "practice/walk_meter.h"
 
@@ -27,6 +28,7 @@ struct MatchSettings {
   bool type_limits = false;          // a stock server's robot-type limits per team
   bool falls = false;                // robots push each other and fall by situation (falls.h)
   bool measured_ball = false;        // the ball as measured on the real server (ball.h)
+  bool touch_rule = false;           // crowds lose a robot to the side line (touch_rule.h)
 };
 
 // A stock server's robot-type limits, per team.
@@ -149,6 +151,7 @@ class Match {
   void collect_seen_robots();
   void seed_noise(int body);
   void apply_falls();
+  void apply_touch_rule();
   void measure_walks();
 
   MatchSettings settings_;
@@ -157,6 +160,7 @@ class Match {
   Ball ball_;
   Referee referee_;
   FallModel falls_;
+  TouchRule touch_rule_;
   double time_ = 0;
   long cycle_ = 0;
   long game_cycle_ = 0;  // cycles of game time

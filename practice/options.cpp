@@ -22,6 +22,7 @@ const char* const kUsage =
     "  --seed=N           seed of the noise (default 1)\n"
     "  --no-falls         with --noise, no pushes and falls by situation\n"
     "  --plain-ball       with --noise, the ball as without it (constant deceleration)\n"
+    "  --touch-rule       with --noise, a crowd of more than two loses a robot to a side line\n"
     "  --type-limits      refuse robots past a stock server's robot-type limits per team\n"
     "  --threads=N        threads that build and send the messages (default: a quarter of\n"
     "                     the cores, 1 to 4)\n"
@@ -62,7 +63,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       has_value = true;
     }
     const bool is_flag = name == "--realtime" || name == "--noise" || name == "--no-falls" ||
-                         name == "--plain-ball" || name == "--type-limits" || name == "--help";
+                         name == "--plain-ball" || name == "--touch-rule" ||
+                         name == "--type-limits" || name == "--help";
     if (is_flag) {
       if (has_value) {
         error = name + " takes no value";
@@ -88,6 +90,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       s.falls = false;
     } else if (name == "--plain-ball") {
       s.measured_ball = false;
+    } else if (name == "--touch-rule") {
+      s.touch_rule = true;
     } else if (name == "--type-limits") {
       s.type_limits = true;
     } else if (name == "--host") {

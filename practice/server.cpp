@@ -69,7 +69,8 @@ Server::Server(const ServerOptions& options, Scenario scenario)
     : options_(options),
       match_(MatchSettings{options.kickoff_at, options.noise, options.seed, options.record,
                            options.field, options.first_kickoff, options.type_limits,
-                           options.noise && options.falls, options.noise && options.measured_ball}),
+                           options.noise && options.falls, options.noise && options.measured_ball,
+                           options.noise && options.touch_rule}),
       scenario_(std::move(scenario)),
       pool_(std::make_unique<WorkPool>(options.threads > 0 ? options.threads : default_threads())) {
 }

@@ -37,6 +37,7 @@ struct ServerOptions {
   bool type_limits = false;   // a stock server's robot-type limits per team
   bool falls = true;          // with the noise: robots push each other and fall by situation
   bool measured_ball = true;  // with the noise: the ball as measured on the real server
+  bool touch_rule = false;    // with the noise: crowds lose a robot to a side line (touch_rule.h)
   int threads = 0;            // threads that build and send a cycle's messages; 0: as many as suit
   std::function<void(const Match&)> after_cycle;  // sees the match after every cycle
 };

@@ -35,6 +35,7 @@ TEST(PracticeBinary, OptionsAndTheirMistakes) {
   EXPECT_NE(help.out.find("usage: vandrel-practice"), std::string::npos);
   EXPECT_NE(help.out.find("--type-limits"), std::string::npos);
   EXPECT_NE(help.out.find("--plain-ball"), std::string::npos);
+  EXPECT_NE(help.out.find("--touch-rule"), std::string::npos);
   const Outcome limits =
       run_practice({"--port=0", "--players=0", "--duration=0.1", "--type-limits"});
   EXPECT_EQ(limits.status, 0) << limits.err;

@@ -5,10 +5,9 @@ The practice figures come from the practice server's summaries (its own count of
 get-ups, the distance walked through one-second means of the torso), the real ones from the
 ground truth real_match.py reads off the real server's monitor (falls and get-ups from the
 torso's tilt and height, the distance walked measured as the practice server does, from a line
-every 0.2 s). Rates are per player-minute of game
-time. A ratio is practice / real and is taken to fit within RATIO_BAND; the goal figures are
-only judged once the real series has MINIMUM_REAL_GOALS goals (or halves with one), fewer say
-too little about a rate.
+every 0.2 s). Rates are per player-minute of game time. A ratio is practice / real and is taken
+to fit within RATIO_BAND; the goal figures are only judged once the real series has
+MINIMUM_REAL_GOALS goals (or halves with one), fewer say too little about a rate.
 """
 
 import argparse

@@ -8,9 +8,8 @@ sends the kick-off once every robot is on the field, and follows the ground trut
 game time reaches the duration. It prints the match's record as the practice server's matches
 do: {"match": N, "seed": S, "summary": {...}}, the summary carrying what the monitor shows
 (score, goals, falls and get-ups from the torso's tilt, distance walked as WalkMeter measures
-it), how many players had
-to join again and the CPU time the match's processes took. The real server has its own noise:
-the seed is only recorded.
+it), how many players had to join again and the CPU time the match's processes took. The real
+server has its own noise: the seed is only recorded.
 
 A sync server waits for every connected agent's (syn) before it steps. Now and then it takes
 in an agent's scene request and then never sends that agent a message nor steps again: the

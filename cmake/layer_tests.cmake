@@ -30,5 +30,5 @@ foreach(row ${layer_probes})
     -I${CMAKE_BINARY_DIR}/layers/${target} ${probe})
   string(REPLACE "." "\\." pattern "${above}")
   set_tests_properties(layers.${name} PROPERTIES LABELS layers
-    PASS_REGULAR_EXPRESSION "${pattern}'?: (No such file or directory|file not found)")
+    PASS_REGULAR_EXPRESSION "${pattern}('|:) (No such file or directory|file not found)")
 endforeach()

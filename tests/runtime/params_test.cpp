@@ -63,6 +63,8 @@ TEST(ParamsFile, BadFilesAreRefusedWithTheFileAndTheKey) {
       {R"({"walk_step_duration": 0.3})", "key 'walk_step_duration': 0.3 is outside 0.12 to 0.24"},
       {R"({"walk_approach_steps": 0})", "key 'walk_approach_steps': 0 is outside 1 to 30"},
       {R"({"walk_approach_steps": 2.5})", "key 'walk_approach_steps': 2.5 is not a whole number"},
+      {R"({"align_side_from_miss": 0.5})", "key 'align_side_from_miss': 0.5 is not a whole number"},
+      {R"({"align_side_from_miss": 2})", "key 'align_side_from_miss': 2 is outside 0 to 1"},
   };
   for (const Case& c : cases) {
     const std::string path = ParamsFile(c.text);

@@ -1,11 +1,20 @@
-// Tunable constants of the behaviour machines. The defaults are the machines as designed.
+// Tunable constants of the behaviour machines (walk/tunable.h). The defaults are the machines as
+// designed.
 #pragma once
 
+#include "walk/tunable.h"
+
+#define BEHAVIOUR_TUNABLES(X, X_AS)                                                        \
+  X(walk_step_duration, 0.24, 0.12, 0.24, "step duration of every walk but the shot, s")   \
+  X(shot_step_duration, 0.17, 0.12, 0.24, "step duration of the walk through the ball, s") \
+  X(shot_run_through, 1.0, 0.2, 3.0,                                                       \
+    "metres the shot walks on beyond the ball: a longer shot dribbles further")            \
+  X(ball_close_distance, 0.25, 0.15, 0.5,                                                  \
+    "ball distance within which a player shoots or turns at the ball, m")                  \
+  X(ball_aligned_angle, 0.15, 0.05, 0.5,                                                   \
+    "ball bearing that counts as straight ahead, rad: fewer, coarser turns")               \
+  X(approach_share, 0.95, 0.5, 1.2, "share of the ball's distance each approach walk covers")
+
 struct behaviour_params {
-  double walk_step_duration = 0.24;   // step duration of every walk but the shot, seconds
-  double shot_step_duration = 0.17;   // shorter steps, to run through the ball, seconds
-  double shot_run_through = 1.0;      // metres the shot walks on beyond the ball
-  double ball_close_distance = 0.25;  // the ball is close enough to shoot or turn at, metres
-  double ball_aligned_angle = 0.15;   // the ball counts as straight ahead within this, radians
-  double approach_share = 0.95;       // share of the ball's distance each approach walk covers
+  BEHAVIOUR_TUNABLES(TUNABLE_MEMBER, TUNABLE_MEMBER_AS)
 };

@@ -90,5 +90,21 @@ class UnusableStorage(unittest.TestCase):
                     self.assertIn(part, lines[0])
 
 
+class SameSearch(unittest.TestCase):
+    def test_a_table_in_another_order_goes_on_with_the_study_other_rows_do_not(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            storage = studies.open_storage("sqlite:///" + os.path.join(tmp, "study.db"))
+
+            def prepare(table):
+                return studies.prepare(storage, "s", "sphere", table, table, {}, 1, popsize=8)
+
+            prepare(support.TABLE)
+            study = prepare(support.TABLE[::-1])
+            self.assertEqual(study.user_attrs["space"], support.TABLE)  # its own order
+            wider = [dict(support.TABLE[0], max=0.3)] + support.TABLE[1:]
+            with self.assertRaisesRegex(studies.StudyError, "searches other tunables, ranges"):
+                prepare(wider)
+
+
 if __name__ == "__main__":
     unittest.main()

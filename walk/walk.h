@@ -139,10 +139,12 @@ class walk {
   void turn_outputs(double phi);
   void pendulum_sample(double t);
   void end_segment();
+  void start_segment();
   void begin_step();
   void place_turn_support(int64_t n);
   void swing_trajectory(int64_t j, double& dx, double& dy, double& dz, double& yaw_inc) const;
   void shift_histories();
+  void place_swing_foot(double forward, double across);
   void prepare_stop();
   void fill_start_profiles();
   void fill_stop_profiles();

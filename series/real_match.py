@@ -387,9 +387,11 @@ class Match:
         first, so the player has sent its scene request."""
         try:
             process = psutil.Process(player.pid)
+            # psutil 6 renamed connections (Debian 12 has 5.9).
+            connections = getattr(process, "net_connections", process.connections)
             return process.status() == psutil.STATUS_SLEEPING and any(
                 c.status == psutil.CONN_ESTABLISHED and c.raddr and c.raddr.port == self.agent_port
-                for c in process.connections(kind="tcp"))
+                for c in connections(kind="tcp"))
         except psutil.Error:
             return False  # it has just ended: the caller's next look says so
 

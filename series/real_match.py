@@ -370,9 +370,8 @@ class Match:
 
     @contextlib.contextmanager
     def field_stopped(self):
-        """The players on the field stopped (in sync mode): the server cannot step without
-        their (syn)."""
-        stopped = [] if self.options.real_time else [p for p in self.field if p.poll() is None]
+        """The players on the field stopped: a sync server cannot step without their (syn)."""
+        stopped = [p for p in self.field if p.poll() is None]
         for player in stopped:
             player.send_signal(signal.SIGSTOP)
         try:
@@ -396,7 +395,10 @@ class Match:
             return False  # it has just ended: the caller's next look says so
 
     def start_asking(self, entrant: str, number: int) -> subprocess.Popen:
-        """Starts one player, the field stopped until the player has asked for its body."""
+        """Starts one player, in sync mode with the field stopped until the player has asked
+        for its body (a server in real time never waits for a player)."""
+        if self.options.real_time:
+            return self.start_player(entrant, number)
         with self.field_stopped():
             player = self.start_player(entrant, number)
             deadline = time.monotonic() + START_WAIT_SECONDS

@@ -11,15 +11,19 @@ do: {"match": N, "seed": S, "summary": {...}}, the summary carrying what the mon
 it), how many players had to join again and the CPU time the match's processes took. The real
 server has its own noise: the seed is only recorded.
 
-A sync server waits for every connected agent's (syn) before it steps. Now and then it takes
-in an agent's scene request and then never sends that agent a message nor steps again: the
-agent waits for its first message, the server for the agent's (syn). Players therefore join one
-at a time, and one whose arrival stops the frames is dropped, which nearly always frees the
-server, and started again.
+A sync server waits for every connected agent's (syn) before it steps, except in an agent's
+first five cycles from its connection: the (syn) is taken by a part of the robot's body, which
+the agent's scene request has the server build in a cycle. A scene request that comes after
+those cycles (the players on the field answering fast, the new one still building itself after
+connecting) holds the server for good: it waits for the (syn), the agent for its first message.
+Players therefore join one at a time, the players on the field stopped until the new one has
+sent its request and waits for the server; one whose arrival stops the frames all the same is
+dropped, which frees the server, and started again.
 """
 
 import argparse
 import collections
+import contextlib
 import errno
 import json
 import math
@@ -62,6 +66,7 @@ JOIN_STALL_SECONDS = 4.0
 JOIN_STALL_GAPS = 8
 RECENT_GAPS = 20
 JOIN_TRIES = 5
+REQUEST_LOOK_SECONDS = 0.01  # between looks at whether a starting player waits for the server
 # With 22 robots a line comes about every half second; with no line for this long the server
 # has stopped for good.
 FRAME_WAIT_SECONDS = 30.0
@@ -266,6 +271,7 @@ class Match:
         self.work = tempfile.mkdtemp(prefix="vandrel-real-match.")
         self.agent_port = self.monitor_port = 0
         self.processes: List[subprocess.Popen] = []
+        self.field: List[subprocess.Popen] = []  # the players on the field
         self.server: Optional[subprocess.Popen] = None
         self.monitor: Optional[subprocess.Popen] = None
         self.lines: Optional[LineReader] = None
@@ -362,24 +368,71 @@ class Match:
             cwd=folder,
             stdout=subprocess.DEVNULL)
 
+    @contextlib.contextmanager
+    def field_stopped(self):
+        """The players on the field stopped: a sync server cannot step without their (syn)."""
+        stopped = [p for p in self.field if p.poll() is None]
+        for player in stopped:
+            player.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            for player in stopped:
+                player.send_signal(signal.SIGCONT)
+            self.last_line = 0.0  # the pause is no gap between lines
+
+    def waits_for_server(self, player: subprocess.Popen) -> bool:
+        """Whether the player is connected to the server and waits: the server never speaks
+        first, so the player has sent its scene request."""
+        try:
+            process = psutil.Process(player.pid)
+            # psutil 6 renamed connections (Debian 12 has 5.9).
+            connections = getattr(process, "net_connections", process.connections)
+            return process.status() == psutil.STATUS_SLEEPING and any(
+                c.status == psutil.CONN_ESTABLISHED and c.raddr and c.raddr.port == self.agent_port
+                for c in connections(kind="tcp"))
+        except psutil.Error:
+            return False  # it has just ended: the caller's next look says so
+
+    def start_asking(self, entrant: str, number: int) -> subprocess.Popen:
+        """Starts one player, in sync mode with the field stopped until the player has asked
+        for its body (a server in real time never waits for a player)."""
+        if self.options.real_time:
+            return self.start_player(entrant, number)
+        with self.field_stopped():
+            player = self.start_player(entrant, number)
+            deadline = time.monotonic() + START_WAIT_SECONDS
+            looks = 0
+            # Two looks in a row: a player busy building itself is seldom caught asleep twice.
+            while looks < 2:
+                self.check_joining(player, entrant, number, deadline)
+                looks = looks + 1 if self.waits_for_server(player) else 0
+                time.sleep(REQUEST_LOOK_SECONDS)
+        return player
+
+    def check_joining(self, player: subprocess.Popen, entrant: str, number: int,
+                      deadline: float) -> None:
+        if time.monotonic() > deadline:
+            raise MatchError(f"player {number} of team {entrant} did not come onto the field "
+                             f"within {START_WAIT_SECONDS:.0f} s")
+        if player.poll() is not None:
+            raise MatchError(f"player {number} of team {entrant} ended with status "
+                             f"{player.returncode} before it came onto the field")
+
     def join(self, entrant: str, side: str, number: int) -> None:
         """Starts one player and waits until it is on the field; one that holds the server is
         dropped and started again."""
         for _ in range(JOIN_TRIES):
-            player = self.start_player(entrant, number)
+            player = self.start_asking(entrant, number)
             deadline = time.monotonic() + START_WAIT_SECONDS
             try:
                 while self.truth.robots(side) < number:
-                    if time.monotonic() > deadline:
-                        raise MatchError(f"player {number} of team {entrant} did not come onto "
-                                         f"the field within {START_WAIT_SECONDS:.0f} s")
-                    if player.poll() is not None:
-                        raise MatchError(f"player {number} of team {entrant} ended with status "
-                                         f"{player.returncode} before it came onto the field")
+                    self.check_joining(player, entrant, number, deadline)
                     self.next_frame(max(JOIN_STALL_SECONDS,
                                         JOIN_STALL_GAPS * max(self.gaps, default=0.0)))
                 for _ in range(SPACING_LINES):
                     self.next_frame()
+                self.field.append(player)
                 return
             except Stalled:
                 self.kill(player)

@@ -180,6 +180,13 @@ class JoinTest(unittest.TestCase):
         self.assertEqual(self.started("B"), [[port, "--team=B", f"--num={n}", "--type=0", "--sync"]
                                              for n in (1, 2)])
 
+    def test_players_slow_to_ask_for_their_body_join_at_once(self):
+        # Busy for 30 of the server's steps after connecting: the server would step on with the
+        # players on the field, were they not stopped.
+        summary = self.play(FAKE_REQUEST_DELAY="0.3")
+        self.assertEqual(summary["joins_again"], 0)
+        self.assertEqual(len(summary["players"]), 4)
+
     def test_a_player_that_holds_the_server_is_dropped_and_started_again(self):
         summary = self.play(FAKE_HOLD="2")
         self.assertEqual(summary["joins_again"], 1)

@@ -12,8 +12,8 @@ import os
 import random
 import statistics
 
-import ground_truth as gt
-from real_server import DROP_TIMEOUT, HEADINGS
+from toolkit import ground_truth as gt
+from toolkit.scenarios import DROP_TIMEOUT, HEADINGS
 
 # walk: the striker walks a course of targets, each the ball placed on the ground.
 REACHED = 0.5  # metres from the target at which a leg is done (before the striker kicks)

@@ -9,11 +9,12 @@ import tempfile
 import unittest
 from unittest import mock
 
+from toolkit import ports, real_match
+from toolkit.ground_truth import MatchTruth
+from toolkit.real_match import Match, MatchError
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")
-sys.path.insert(0, os.path.join(HERE, "..", "..", "series"))
-import real_match  # noqa: E402
-from real_match import GroundTruth, Match, MatchError  # noqa: E402
 
 
 def frame(time, mode="PlayOn", score=(0, 0), robots=()):
@@ -24,7 +25,7 @@ def frame(time, mode="PlayOn", score=(0, 0), robots=()):
 
 
 def truth_of(frames):
-    truth = GroundTruth()
+    truth = MatchTruth()
     for f in frames:
         truth.feed(f)
     return truth.summary(1.0, "time")
@@ -34,10 +35,10 @@ class GroundTruthTest(unittest.TestCase):
     def test_falls_and_getups_from_the_tilt(self):
         cases = [
             # tilts of one robot a second apart after the kick-off, falls, get-ups, the longest
-            # time lying in one go
-            ([0, 10, 70, 89, 50, 20, 2], 1, 1, 2.0),   # fell, got up
+            # time down in one go (from the fall to the get-up)
+            ([0, 10, 70, 89, 50, 20, 2], 1, 1, 3.0),   # fell, got up
             ([0, 59, 45, 59, 0], 0, 0, 0.0),           # wobbled, never past 60 degrees
-            ([0, 61, 35, 61, 29, 61], 2, 1, 2.0),      # a get-up needs under 30: one, then down
+            ([0, 61, 35, 61, 29, 61], 2, 1, 3.0),      # a get-up needs under 30: one, then down
             ([80, 90, 85], 1, 0, 2.0),                 # lying from the kick-off on: one fall
         ]
         # Sitting up on the way from the back to the front: upright, but too low to stand.
@@ -46,7 +47,7 @@ class GroundTruthTest(unittest.TestCase):
             frames.append(frame(1.0 + i, robots=[("left", 2, 0.0, tilt)]))
             frames[-1]["robots"][0]["pos"][2] = z
         player = truth_of(frames)["players"][0]
-        self.assertEqual((player["falls"], player["getups"], player["longest_lying"]), (1, 1, 2.0))
+        self.assertEqual((player["falls"], player["getups"], player["longest_lying"]), (1, 1, 3.0))
         for tilts, falls, getups, lying in cases:
             with self.subTest(tilts=tilts):
                 frames = [frame(0.0, "KickOff_Left", robots=[("left", 2, 0.0, 0.0)])]
@@ -125,8 +126,8 @@ def free_base_port():
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
-        pairs = real_match.port_pairs(port - 2, 1)[:2]
-        if port < 60000 and all(real_match.port_is_free(p) for pair in pairs for p in pair):
+        pairs = ports.candidates(ports.slot_pair(port - 2, 1))[:2]
+        if port < 60000 and all(ports.port_is_free(p) for pair in pairs for p in pair):
             return port - 2
     raise unittest.SkipTest("no free ports on 127.0.0.1")
 
@@ -199,7 +200,7 @@ class JoinTest(unittest.TestCase):
             other.bind(("127.0.0.1", self.base + 3))  # the slot's monitor port
             other.listen()
             self.play()
-        moved = f"--port={self.base + 2 + real_match.PORT_STRIDE}"
+        moved = f"--port={self.base + 2 + ports.PORT_STRIDE}"
         self.assertEqual({argv[0] for argv in self.started("A") + self.started("B")}, {moved})
 
 

@@ -1,7 +1,7 @@
 """What the search's tasks make of the ground truth, and where they send the robot.
 
 Every task is a cost to minimise. The functions here read series of (time, robot) samples as
-scripts/lib/ground_truth.py does, and draw courses and spots from a round number, so they are
+toolkit/ground_truth.py does, and draw courses and spots from a round number, so they are
 tested without a server. Round 0 is what every trial plays; rounds 1, 2, ... are fresh ones for
 re-evaluating the best.
 """

@@ -6,7 +6,6 @@ import os
 import subprocess
 import sys
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 PYTHON = "/usr/bin/python3"
 OPTIMIZE = [PYTHON, "-m", "optimize.optimize"]
 WORKER = [PYTHON, "-m", "optimize.worker"]

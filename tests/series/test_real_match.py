@@ -1,6 +1,7 @@
 import argparse
 import json
 import os
+import random
 import shlex
 import shutil
 import socket
@@ -121,14 +122,16 @@ class GroundTruthTest(unittest.TestCase):
 
 
 def free_base_port():
-    """A base port whose slot-1 pair and the pair one stride up are free."""
+    """A base port whose slot-1 pair and the pair one stride up are free, below the ephemeral
+    ports: those of the connections other tests make come and go, and one could take a pair
+    between the look and the server's start."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as file:
+        ephemeral = int(file.read().split()[0])
     for _ in range(50):
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
-        pairs = ports.candidates(ports.slot_pair(port - 2, 1))[:2]
-        if port < 60000 and all(ports.port_is_free(p) for pair in pairs for p in pair):
-            return port - 2
+        base = random.randrange(10000, ephemeral - ports.PORT_STRIDE - 4)
+        pairs = ports.candidates(ports.slot_pair(base, 1))[:2]
+        if all(ports.port_is_free(p) for pair in pairs for p in pair):
+            return base
     raise unittest.SkipTest("no free ports on 127.0.0.1")
 
 

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Searches the player's tunables with CMA-ES on real simulation servers. Run through
 scripts/optimize, which installs what it needs and builds the player first:
 

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """A worker of a parameter search: plays trials of one study until the study has its total of
 finished trials. scripts/optimize starts its workers with it; on another machine that reaches
 the study's storage, start more by hand (from the project root, with the player built):

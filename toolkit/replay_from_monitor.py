@@ -1,6 +1,6 @@
 """Turns the ground truth of a real server's monitor stream into a replay file.
 
-usage: replay_from_monitor.py FILE < lines
+usage: python3 -m toolkit.replay_from_monitor FILE < lines
 
 Reads the JSON lines of vandrel-monitor (one per monitor frame) from standard input and writes
 the replay format of practice/README.md to FILE as they come, with the events it can tell from
@@ -180,7 +180,8 @@ def stop(signum, stack):
 
 def main():
     if len(sys.argv) != 2:
-        print("usage: replay_from_monitor.py FILE < monitor lines", file=sys.stderr)
+        print("usage: python3 -m toolkit.replay_from_monitor FILE < monitor lines",
+              file=sys.stderr)
         return 2
     try:
         out = open(sys.argv[1], "w")

@@ -43,8 +43,9 @@ class Trainer:
         """Moves left robot `unum` to (x, y, z), facing `heading` degrees (0: along +x)."""
         self.send("(agent (unum %d)(team Left)(move %g %g %g %g))" % (unum, x, y, z, heading - 90))
 
-    def place_ball(self, x: float, y: float, z: float = BALL_HEIGHT) -> None:
-        self.send("(ball (pos %g %g %g)(vel 0 0 0))" % (x, y, z))
+    def place_ball(self, x: float, y: float, speed: float = 0.0) -> None:
+        """The ball at (x, y) on the ground, still or rolling along +x at `speed`."""
+        self.send("(ball (pos %g %g %g)(vel %g 0 0))" % (x, y, BALL_HEIGHT, speed))
 
 
 class Monitor(Trainer):

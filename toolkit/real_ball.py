@@ -67,7 +67,7 @@ def speeds(path):
 def roll(monitor, speed):
     """The ball's path [(t, x, y)] from a trainer-set roll until it stops (at most 12 s)."""
     x, y = ROLL_START
-    monitor.send("(ball (pos %g %g 0.042)(vel %g 0 0))" % (x, y, speed))
+    monitor.place_ball(x, y, speed)
     monitor.next_frame()
     path = []
     while not path or path[-1][0] - path[0][0] < 12:

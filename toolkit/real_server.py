@@ -26,6 +26,7 @@ from toolkit import ports
 
 TEAM = "Korvale"
 START_WAIT_SECONDS = 60.0  # for a server to listen on its ports
+UNKNOWN_LOOKS = 10  # looks, 0.1 s apart, at a listener whose process is not known yet
 PLAYER_SPACING = 0.4  # seconds between players started together (a sync server stalls the
 # registration of players that connect in the same instant)
 PR_SET_PDEATHSIG = 1
@@ -143,6 +144,7 @@ class RealServer:
     def listening(self, agent: int, monitor: int, wait: float) -> bool:
         """Whether the server came to listen on both ports (false where another program does)."""
         deadline = time.monotonic() + wait
+        unknown = 0
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 raise HarnessError("the real server ended at its start (see its log %s)"
@@ -154,7 +156,14 @@ class RealServer:
                 except psutil.NoSuchProcess:
                     continue  # it has just ended: the next look says so
                 ours = {self.process.pid, *(child.pid for child in children)}
-                return all(pids & ours for pids in listening.values())
+                if all(pids & ours for pids in listening.values()):
+                    return True
+                # A socket bound while psutil went through the processes has no process yet
+                # (nor has another user's, for good): looked at again a few times.
+                if not any(None in pids for pids in listening.values()) \
+                        or unknown == UNKNOWN_LOOKS:
+                    return False
+                unknown += 1
             time.sleep(0.1)
         raise HarnessError("the real server did not listen on %d and %d within %.0f s"
                            % (agent, monitor, wait))

@@ -301,14 +301,14 @@ class MatchTruth:
         r = {"tilt": float(robot.get("tilt", 0.0)), "pos": [x, y, z]}
         now = self.game_time()
         posture.feed(now, r)
-        # Robots come onto the field however they land: before the kick-off the posture is
-        # followed, not counted (the clock stands at 0 then, so time down counts from it).
-        if not self.kicked_off:
+        if self.kicked_off:
+            # Walked: from the kick-off on, not the beams before it.
+            self.walks.setdefault(key, WalkMeter()).feed(now, x, y, is_standing(r))
+        else:
+            # Robots come onto the field however they land: before the kick-off the posture is
+            # followed, not counted (the clock stands at 0 then, so time down counts from it).
             posture.falls = posture.getups = 0
             posture.longest_down = 0.0
-        # Walked: from the kick-off on, not the beams before it.
-        if self.kicked_off:
-            self.walks.setdefault(key, WalkMeter()).feed(now, x, y, is_standing(r))
         player.update({"x": x, "y": y, "heading": robot.get("heading", 0.0)})
 
     def summary(self, wall_time: float, stop: str) -> dict:

@@ -11,7 +11,7 @@ import unittest
 import support
 
 support.require_optuna()
-import studies  # noqa: E402
+from optimize import studies  # noqa: E402
 
 
 class UnusableStorage(unittest.TestCase):
@@ -48,8 +48,8 @@ class UnusableStorage(unittest.TestCase):
                                 env={"VANDREL_SQLITE_TIMEOUT": "0.5"})
 
     def worker(self):
-        return subprocess.run([support.PYTHON, support.WORKER, "--storage=" + self.storage,
-                               "--study=s"], capture_output=True, text=True, timeout=60)
+        return subprocess.run(support.WORKER + ["--storage=" + self.storage, "--study=s"],
+                              capture_output=True, text=True, timeout=60)
 
     def test_one_line_and_status_1(self):
         cases = [

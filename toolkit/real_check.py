@@ -1,0 +1,214 @@
+"""Tries the player on the real simulation server (rcssserver3d) and prints one line of figures
+per scenario. Run by hand from anywhere; it is not part of scripts/test.
+
+  scripts/real-check [--scenarios=drops,play,goal,half] [--rounds=N] [--jobs=N]
+                     [--server=PREFIX] [--agent-port=3100] [--monitor-port=3200] [--build=build]
+                     [--params=FILE] [--motions=DIR] [--type=N] [--keep-logs]
+
+Scenarios (each on a fresh server, in sync mode but for the half):
+  drops  a robot lifted 3 m and let go at eight headings, N rounds (on --jobs servers at once):
+         get-up success and times, in all and by the way it landed (back, front, side)
+  play   40 s of play from the kick-off with one striker: distance walked, falls
+  goal   the ball 2.7 m in front of the opponent goal, the striker 0.5 m behind it: time to goal
+  sprint the striker standing still, the ball 15 m straight ahead, N rounds (not in the
+         default set): its speed towards the ball over 10 s from its first step, falls
+  half   eleven players for a half (300 s): goals, falls, longest lying time
+
+The players run with --params=FILE, --motions=DIR (default: this tree's motion folders) and
+--type=N (a robot type 0 to 4; default the plain body) in a folder of their own, where each
+writes its walk start pose, so runs side by side never share it.
+
+Ground truth comes from the server's monitor port through build/vandrel-monitor. The ports are
+the server's (a job's N above them), or where another program has one of a pair, the pair 1000
+higher (toolkit.ports); run it inside a network namespace of its own where ports are shared:
+  unshare -n sh -c 'ip link set lo up && exec scripts/real-check'
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import threading
+
+from toolkit import ground_truth as gt
+from toolkit.real_server import HarnessError, prefix_launcher
+from toolkit.scenarios import (HEADINGS, SPRINT_SECONDS, drop, series_of, session, sprint,
+                               start_play)
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def fail(message):
+    print("real-check: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def scenario_drops(run, rounds, jobs):
+    """The rounds are shared out among `jobs` servers that run at once, each on ports of its
+    own."""
+    shares = [rounds // jobs + (1 if k < rounds % jobs else 0) for k in range(jobs)]
+    results = [[] for _ in shares]
+    failed = []
+
+    def job(k):
+        try:
+            drop_rounds(run.job(k), shares[k], results[k])
+        except HarnessError as e:
+            print("real-check: " + str(e), file=sys.stderr)
+            failed.append(k)
+
+    threads = [threading.Thread(target=job, args=(k,)) for k in range(jobs) if shares[k]]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if failed:
+        sys.exit(1)
+    results = [r for rs in results for r in rs]
+    letters = {"back": "b", "front": "f", "side": "s", "feet": "u"}
+    times = " ".join("%s%s" % ("-" if r["getup_time"] is None else "%.1f" % r["getup_time"],
+                               letters.get(r["kind"], "?")) for r in results)
+    return "drops: %s; %s; times by heading (b back, f front, s side, u upright) %s" % (
+        gt.summary_of_drops(results), gt.summary_by_kind(results), times)
+
+
+def drop_rounds(run, rounds, results):
+    unum = 1  # the goalkeeper stands its ground once up, so nothing else moves it
+    with run(sync=True, numbers=[unum]) as (monitor, team):
+        start_play(monitor, [unum], team)
+        for _ in range(rounds):
+            for heading in HEADINGS:
+                judged = drop(monitor, unum, heading)
+                judged["heading"] = heading
+                results.append(judged)
+
+
+def scenario_play(run):
+    unum = 2
+    with run(sync=True, numbers=[unum]) as (monitor, team):
+        start_play(monitor, [unum], team)
+        frames = monitor.until(lambda f: False, 40.0)
+    s = series_of(frames, unum)
+    return "play: walked %.1f m in %.0f s, %d falls, longest lying %.1f s" % (
+        gt.distance_walked(s), s[-1][0] - s[0][0], gt.count_falls(s), gt.time_down(s))
+
+
+def scenario_goal(run):
+    unum, ball_x = 2, 10.5 - 2.7
+    with run(sync=True, numbers=[unum]) as (monitor, team):
+        start_play(monitor, [unum], team)
+        z = gt.robot(monitor.last, unum)["pos"][2]
+        monitor.move(unum, ball_x - 0.5, 0, z + 0.02, 0)
+        monitor.place_ball(ball_x, 0)
+        frames = monitor.until(lambda f: f["score"][0] > 0, 180.0)
+    t = frames[-1]["time"] - frames[0]["time"]
+    s = series_of(frames, unum)
+    if frames[-1]["score"][0] > 0:
+        return "goal: scored from 2.7 m in %.1f s, %d falls" % (t, gt.count_falls(s))
+    return "goal: no goal from 2.7 m in %.0f s, %d falls" % (t, gt.count_falls(s))
+
+
+def scenario_sprint(run, rounds):
+    unum = 2
+    with run(sync=True, numbers=[unum]) as (monitor, team):
+        start_play(monitor, [unum], team)
+        results = [sprint(monitor, unum) for _ in range(rounds)]
+    judged = [r for r in results if r is not None]
+    line = "sprint: %d/%d set off" % (len(judged), len(results))
+    if judged:
+        line += ", %.2f m/s mean over %.0f s from the first step (%s), %d falls" % (
+            statistics.fmean(r["speed"] for r in judged), SPRINT_SECONDS,
+            " ".join("%.2f" % r["speed"] for r in judged), sum(r["falls"] for r in judged))
+    return line
+
+
+def scenario_half(run):
+    numbers = list(range(1, 12))
+    # In real time: eleven players registering with a server in sync mode have stalled it.
+    with run(sync=False, numbers=numbers) as (monitor, team):
+        start_play(monitor, numbers, team)
+        frames = monitor.until(lambda f: f["play_mode"] in ("BeforeKickOff", "GameOver"), 310.0,
+                               3600)
+    falls = sum(gt.count_falls(series_of(frames, n)) for n in numbers)
+    lying = max(gt.time_down(series_of(frames, n)) for n in numbers)
+    return "half: %d goals in %.0f s, %d falls, longest lying %.1f s" % (
+        frames[-1]["score"][0], frames[-1]["time"] - frames[0]["time"], falls, lying)
+
+
+class Run:
+    """A fresh server, its monitor and the players for one scenario: run(sync, numbers) is a
+    session (toolkit.scenarios) that yields (monitor, team)."""
+
+    def __init__(self, options, logs, port_offset=0):
+        self.options, self.logs, self.port_offset = options, logs, port_offset
+
+    def job(self, k):
+        """The k-th of several runs at once: its ports k above the given ones, its own logs."""
+        logs = os.path.join(self.logs, "job-%d" % k)
+        os.makedirs(logs, exist_ok=True)
+        return Run(self.options, logs, k)
+
+    def __call__(self, sync, numbers):
+        o = self.options
+        here = os.path.join(self.logs, "player")
+        os.makedirs(os.path.join(here, "dataWalk"), exist_ok=True)
+        first = (o.agent_port + self.port_offset, o.monitor_port + self.port_offset)
+        return session(prefix_launcher(o.server, sync, self.logs), first, o.build, self.logs,
+                       numbers, sync, here, player_options(o))
+
+
+def player_options(o):
+    options = ["--motions=" + os.path.abspath(o.motions)]
+    if o.params:
+        options.append("--params=" + os.path.abspath(o.params))
+    if o.type is not None:
+        options.append("--type=%d" % o.type)
+    return options
+
+
+def main():
+    parser = argparse.ArgumentParser(prog="real-check",
+                                     description="Tries the player on the real server.")
+    parser.add_argument("--scenarios", default="drops,play,goal,half")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="rounds of eight drops, or sprints")
+    parser.add_argument("--jobs", type=int, default=1,
+                        help="servers dropping at once (ports N-1 above the given ones at most)")
+    parser.add_argument("--server", default="/opt/simspark", help="rcssserver3d install prefix")
+    parser.add_argument("--agent-port", type=int, default=3100)
+    parser.add_argument("--monitor-port", type=int, default=3200)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--params", help="a params file for every player")
+    parser.add_argument("--motions", default=ROOT, help="where the motion folders are read")
+    parser.add_argument("--type", type=int, choices=range(5), help="the robot type of every player")
+    parser.add_argument("--keep-logs", action="store_true")
+    o = parser.parse_args()
+    if o.rounds < 1 or o.jobs < 1:
+        fail("--rounds and --jobs take a number of at least 1")
+    scenarios = {"drops": lambda run: scenario_drops(run, o.rounds, o.jobs), "play": scenario_play,
+                 "goal": scenario_goal, "half": scenario_half,
+                 "sprint": lambda run: scenario_sprint(run, o.rounds)}
+    chosen = o.scenarios.split(",")
+    for name in chosen:
+        if name not in scenarios:
+            fail("unknown scenario '%s' (drops, play, goal, half, sprint)" % name)
+    binary = os.path.join(o.server, "bin", "rcssserver3d")
+    if not os.access(binary, os.X_OK):
+        fail("no server at %s (give --server=PREFIX)" % binary)
+    for name in chosen:
+        logs = tempfile.mkdtemp(prefix="real-check-%s-" % name)
+        try:
+            print(scenarios[name](Run(o, logs)), flush=True)
+        except HarnessError as e:
+            fail(str(e))
+        finally:
+            if o.keep_logs:
+                print("  logs in " + logs, flush=True)
+            else:
+                shutil.rmtree(logs, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -8,4 +8,13 @@ struct behaviour_params {
   double ball_close_distance = 0.25;  // the ball is close enough to shoot or turn at, metres
   double ball_aligned_angle = 0.15;   // the ball counts as straight ahead within this, radians
   double approach_share = 0.95;       // share of the ball's distance each approach walk covers
+  // 1: kick the ball when the goal is in range, else walk it on; 0 as designed: always walk.
+  double use_kick = 0;
+  double kick_range = 12;  // goal distance within which the striker kicks, metres
+  // Where the kick wants the ball from the kicking foot's sole point, metres: ahead of it, and
+  // inside its centre line towards the support foot; done within the tolerances.
+  double kick_ball_ahead = 0.16;
+  double kick_ball_inside = 0.01;
+  double kick_tolerance_ahead = 0.04;
+  double kick_tolerance_side = 0.025;
 };

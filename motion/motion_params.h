@@ -9,4 +9,6 @@ struct motion_params {
   // 1: a heading that misses the goal also picks the side step's side, from where it misses;
   // 0 as designed: only a heading through the mouth does, so a miss keeps the last side.
   double align_side_from_miss = 0;
+  // The kick motions' joint speed: (target - angle) / this, one step a cycle.
+  double kick_speed_divisor = 2;
 };

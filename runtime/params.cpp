@@ -54,6 +54,20 @@ const std::vector<TunableEntry> kTable = {
      "turn centre on the forward axis, m"},
     {"walk_approach_steps", TUNABLE_FIELD(motion.walk_approach_steps), 1, 30, true,
      "increments of the move into the walk start pose before every walk (a cycle each)"},
+    {"use_kick", TUNABLE_FIELD(behaviour.use_kick), 0, 1, true,
+     "kick instead of walking through the ball"},
+    {"kick_range", TUNABLE_FIELD(behaviour.kick_range), 2, 20, false,
+     "goal distance within which the striker kicks rather than walks the ball on, m"},
+    {"kick_ball_ahead", TUNABLE_FIELD(behaviour.kick_ball_ahead), 0.05, 0.3, false,
+     "ball centre ahead of the kicking foot's sole point before a kick, m"},
+    {"kick_ball_inside", TUNABLE_FIELD(behaviour.kick_ball_inside), -0.06, 0.06, false,
+     "ball centre inside the kicking foot's centre line before a kick, m"},
+    {"kick_tolerance_ahead", TUNABLE_FIELD(behaviour.kick_tolerance_ahead), 0.01, 0.1, false,
+     "how far ahead or short of its spot the ball may lie for a kick, m"},
+    {"kick_tolerance_side", TUNABLE_FIELD(behaviour.kick_tolerance_side), 0.005, 0.08, false,
+     "how far to either side of its spot the ball may lie for a kick, m"},
+    {"kick_speed_divisor", TUNABLE_FIELD(motion.kick_speed_divisor), 1, 4, false,
+     "kick motions' joint speed, (target - angle) / this: smaller is quicker"},
 };
 
 #undef TUNABLE_FIELD

@@ -10,11 +10,11 @@ struct behaviour_params {
   double approach_share = 0.95;       // share of the ball's distance each approach walk covers
   // 1: kick the ball when the goal is in range, else walk it on; 0 as designed: always walk.
   double use_kick = 0;
-  double kick_range = 12;  // goal distance within which the striker kicks, metres
+  double kick_range = 14;  // goal distance within which the striker kicks, metres
   // Where the kick wants the ball from the kicking foot's sole point, metres: ahead of it, and
   // inside its centre line towards the support foot; done within the tolerances.
-  double kick_ball_ahead = 0.16;
-  double kick_ball_inside = 0.01;
-  double kick_tolerance_ahead = 0.04;
-  double kick_tolerance_side = 0.025;
+  double kick_ball_ahead = 0.10;
+  double kick_ball_inside = 0.03;
+  double kick_tolerance_ahead = 0.1;
+  double kick_tolerance_side = 0.08;
 };

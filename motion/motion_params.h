@@ -10,5 +10,5 @@ struct motion_params {
   // 0 as designed: only a heading through the mouth does, so a miss keeps the last side.
   double align_side_from_miss = 0;
   // The kick motions' joint speed: (target - angle) / this, one step a cycle.
-  double kick_speed_divisor = 2;
+  double kick_speed_divisor = 2.8;
 };

@@ -312,7 +312,6 @@ class NaoBehavior final : public SimBehavior {
   bool defend_walk_local_init = false;
   bool place_for_kick_local_init = false;
   bool kick_local_init = false;
-  KickFoot kick_foot = KickFoot::right;  // of the last placement for a kick
 
  private:
   void Dispatch(const sexp::Predicate& predicate);

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr double kDegrees = M_PI / 180;
-constexpr double kNeckHeight = 0.09;         // neck joint above the torso centre
 constexpr double kCameraAbove = 0.065;       // head centre, the camera, above the neck joint
 constexpr int kKickApproachIncrements = 10;  // of the approach to a kick's first step
 

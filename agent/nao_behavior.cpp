@@ -16,10 +16,9 @@ NaoBehavior::NaoBehavior() : NaoBehavior(Tunables()) {}
 
 NaoBehavior::NaoBehavior(const Tunables& tunables, int robot_type)
     : tunables(tunables), robot_type(robot_type) {
-  rot_center_x = tunables.motion.turn_centre;
   walk_gen = std::make_unique<walk>(tunables.walk, BodyType(robot_type));
   // No distance is requested, so this is a turn by rot_angle (0): the walk stays idle.
-  walk_gen->init_walk_rotate(rot_angle, rot_center_x, 0.18);
+  walk_gen->init_walk_rotate(rot_angle, rot_center_x, tunables.motion.turn_step_duration);
   walk_at_start = std::make_unique<const walk>(*walk_gen);
   hfsm_root = std::make_unique<hfsm>(this, false);
   hfsm_root->SetLog();
@@ -120,7 +119,7 @@ void NaoBehavior::RestartMotionState() {
   bh_step_inc = 1;
   *walk_gen = *walk_at_start;
   walk_f = walk_s = rot_angle = 0;
-  rot_center_x = tunables.motion.turn_centre;
+  rot_center_x = tunables.motion.rot_center_x;
   apply_walk_done = true;
   walk_commands.clear();
   head_pan_max = 20;

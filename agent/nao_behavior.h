@@ -262,7 +262,7 @@ class NaoBehavior final : public SimBehavior {
   double walk_f = 0;
   double walk_s = 0;
   double rot_angle = 0;
-  double rot_center_x = -0.01;
+  double rot_center_x = tunables.motion.rot_center_x;
   bool apply_walk_done = true;
   std::string walk_commands;  // the text apply_walk returns
 

@@ -56,9 +56,9 @@ class Behavior {
   bool ball_seen() const;  // the last head-scan sweep saw the ball
   float ball_distance() const;
   float ball_angle() const;      // bearing of the ball relative to the body, radians
-  bool ball_close() const;       // within the close distance (0.25 m as designed)
+  bool ball_close() const;       // within the close distance
   bool ball_far() const;         // beyond it
-  bool ball_aligned() const;     // within the aligned angle (0.15 rad) of straight ahead
+  bool ball_aligned() const;     // within the aligned angle of straight ahead
   bool ball_misaligned() const;  // more than that off straight ahead
 
  private:

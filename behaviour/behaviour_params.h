@@ -1,20 +1,31 @@
-// Tunable constants of the behaviour machines. The defaults are the machines as designed.
+// Tunable constants of the behaviour machines (walk/tunable.h). The defaults are the machines as
+// designed.
 #pragma once
 
+#include "walk/tunable.h"
+
+#define BEHAVIOUR_TUNABLES(X, X_AS)                                                           \
+  X(walk_step_duration, 0.24, 0.12, 0.24, "step duration of every walk but the shot, s")      \
+  X(shot_step_duration, 0.17, 0.12, 0.24, "step duration of the walk through the ball, s")    \
+  X(shot_run_through, 1.0, 0.2, 3.0,                                                          \
+    "metres the shot walks on beyond the ball: a longer shot dribbles further")               \
+  X(ball_close_distance, 0.25, 0.15, 0.5,                                                     \
+    "ball distance within which a player shoots or turns at the ball, m")                     \
+  X(ball_aligned_angle, 0.15, 0.05, 0.5,                                                      \
+    "ball bearing that counts as straight ahead, rad: fewer, coarser turns")                  \
+  X(approach_share, 0.95, 0.5, 1.2, "share of the ball's distance each approach walk covers") \
+  X(use_kick, 0, 0, 1, "kick instead of walking through the ball")                            \
+  X(kick_range, 14.0, 2.0, 20.0,                                                              \
+    "goal distance within which the striker kicks rather than walks the ball on, m")          \
+  X(kick_ball_ahead, 0.10, 0.05, 0.3,                                                         \
+    "ball centre ahead of the kicking foot's sole point before a kick, m")                    \
+  X(kick_ball_inside, 0.03, -0.06, 0.06,                                                      \
+    "ball centre inside the kicking foot's centre line before a kick, m")                     \
+  X(kick_tolerance_ahead, 0.1, 0.01, 0.15,                                                    \
+    "how far ahead or short of its spot the ball may lie for a kick, m")                      \
+  X(kick_tolerance_side, 0.08, 0.005, 0.12,                                                   \
+    "how far to either side of its spot the ball may lie for a kick, m")
+
 struct behaviour_params {
-  double walk_step_duration = 0.24;   // step duration of every walk but the shot, seconds
-  double shot_step_duration = 0.17;   // shorter steps, to run through the ball, seconds
-  double shot_run_through = 1.0;      // metres the shot walks on beyond the ball
-  double ball_close_distance = 0.25;  // the ball is close enough to shoot or turn at, metres
-  double ball_aligned_angle = 0.15;   // the ball counts as straight ahead within this, radians
-  double approach_share = 0.95;       // share of the ball's distance each approach walk covers
-  // 1: kick the ball when the goal is in range, else walk it on; 0 as designed: always walk.
-  double use_kick = 0;
-  double kick_range = 14;  // goal distance within which the striker kicks, metres
-  // Where the kick wants the ball from the kicking foot's sole point, metres: ahead of it, and
-  // inside its centre line towards the support foot; done within the tolerances.
-  double kick_ball_ahead = 0.10;
-  double kick_ball_inside = 0.03;
-  double kick_tolerance_ahead = 0.1;
-  double kick_tolerance_side = 0.08;
+  BEHAVIOUR_TUNABLES(TUNABLE_MEMBER, TUNABLE_MEMBER_AS)
 };

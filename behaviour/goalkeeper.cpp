@@ -8,7 +8,7 @@ constexpr double kBandOfGoal = 0.9;
 }  // namespace
 
 goalkeeper::goalkeeper(NaoBehavior* agent, hfsm* root, bool log)
-    : Behavior(agent), root(root), log(log), table(*this) {
+    : side_step_machine(agent, root, log, *this) {
   table.leaf(INIT, &goalkeeper::what_to_do_in_state_init)
       .leaf(LOOK_FOR_BALL)
       .leaf(TRANSLATE_AS_Y_BALL, &goalkeeper::what_to_do_in_state_translate_as_y_ball);
@@ -21,27 +21,8 @@ goalkeeper::goalkeeper(NaoBehavior* agent, hfsm* root, bool log)
   Init_behavior();
 }
 
-void goalkeeper::Init_behavior() {
-  state = INIT;
-}
-void goalkeeper::Reinit_behavior() {
-  state = INIT;
-}
-void goalkeeper::Apply_behavior() {
-  table.apply();
-}
-void goalkeeper::SetLog() {
-  log = true;
-}
-
 bool goalkeeper::transition_from_init_to_look_for_ball_1_test() {
   return agent->init_pose_done;
-}
-
-// A running walk is the side-step's own in this role, so it is followed back to its state.
-bool goalkeeper::transition_from_look_for_ball_to_translate_as_y_ball_1_test() {
-  return agent->goalkeeper_translate_local_init || agent->walk_is_active() ||
-         agent->head_scan_swap_ball_unseen <= 1;
 }
 
 bool goalkeeper::transition_from_translate_as_y_ball_to_look_for_ball_1_test() {
@@ -52,7 +33,10 @@ void goalkeeper::what_to_do_in_state_init() {
   standing_pose_start(AfterPose::stop_joints);
 }
 
-void goalkeeper::what_to_do_in_state_translate_as_y_ball() {
-  walk_action(agent->goalkeeper_translate_local_init, walk_period(),
-              [this] { return side_step_to_ball_y(kBandOfGoal * agent->field.GoalHalfWidth()); });
+bool& goalkeeper::walk_flag() {
+  return agent->goalkeeper_translate_local_init;
+}
+
+double goalkeeper::band() const {
+  return kBandOfGoal * agent->field.GoalHalfWidth();
 }

@@ -30,7 +30,7 @@ constexpr double kHalf = 300.0;
 constexpr int kTeamSize = 11;
 
 // A series folder whose ship/ links to this build's server and player and to the source
-// tree's motion files, match script and robot-type table.
+// tree's motion files, match script and toolkit package (its robot-type table).
 fs::path SeriesFolder() {
   const fs::path folder = fs::path(VANDREL_BUILD_DIR) / "bench-series";
   const fs::path ship = folder / "ship";
@@ -38,7 +38,7 @@ fs::path SeriesFolder() {
   fs::remove_all(ship);
   fs::create_directories(ship / "practice");
   fs::create_symlink(source / "series" / "match", ship / "match");
-  fs::create_symlink(source / "scripts" / "lib" / "team_types.py", ship / "team_types.py");
+  fs::create_directory_symlink(source / "toolkit", ship / "toolkit");
   fs::create_symlink(VANDREL_PRACTICE_BINARY, ship / "practice" / "vandrel-practice");
   for (const char* entrant : {"A", "B"}) {
     const fs::path player = ship / "players" / entrant;

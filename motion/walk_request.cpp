@@ -83,8 +83,7 @@ const std::string& NaoBehavior::apply_walk(float step_time, float) {
   if (sequence.first_time) {
     // Move into the walk start pose.
     apply_walk_done = false;
-    const int increments = static_cast<int>(tunables.motion.walk_approach_steps);
-    if (!stand3_motion.interpolate(0, output_stream, this, increments)) {
+    if (!stand3_motion.interpolate(0, output_stream, this, tunables.motion.walk_approach_steps)) {
       sequence.first_time = false;
     }
     return walk_commands;

@@ -1,7 +1,7 @@
 """What the search's tasks make of the ground truth, and where they send the robot.
 
 Every task is a cost to minimise. The functions here read series of (time, robot) samples as
-scripts/lib/ground_truth.py does, and draw courses and spots from a round number, so they are
+toolkit/ground_truth.py does, and draw courses and spots from a round number, so they are
 tested without a server. Round 0 is what every trial plays; rounds 1, 2, ... are fresh ones for
 re-evaluating the best.
 """
@@ -12,8 +12,8 @@ import os
 import random
 import statistics
 
-import ground_truth as gt
-from real_server import DROP_TIMEOUT, HEADINGS
+from toolkit import ground_truth as gt
+from toolkit.scenarios import DROP_TIMEOUT, HEADINGS
 
 # walk: the striker walks a course of targets, each the ball placed on the ground.
 REACHED = 0.5  # metres from the target at which a leg is done (before the striker kicks)

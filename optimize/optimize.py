@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Searches the player's tunables with CMA-ES on real simulation servers. Run through
 scripts/optimize, which installs what it needs and builds the player first:
 
@@ -24,17 +23,10 @@ import optuna
 import sqlalchemy.exc
 from optuna.trial import TrialState
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
-import compare  # noqa: E402
-import real_server  # noqa: E402
-import report  # noqa: E402
-import sampler  # noqa: E402
-import studies  # noqa: E402
-import tasks  # noqa: E402
+from optimize import report, sampler, side_by_side, studies, tasks
+from toolkit import real_server
 
-WORKER = os.path.join(HERE, "worker.py")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRESS_EVERY = 10.0  # seconds between progress lines when the output is not a terminal
 POLL = 0.5
 STOP_WAIT = 30.0  # seconds the workers get to end their trials on Ctrl-C
@@ -108,7 +100,7 @@ class Workers:
         os.makedirs(self.logs, exist_ok=True)
         self.processes = []
         for slot in range(options.jobs):
-            command = [sys.executable, WORKER, "--storage=" + options.storage,
+            command = [sys.executable, "-m", "optimize.worker", "--storage=" + options.storage,
                        "--study=" + options.study, "--slot=%d" % slot, "--build=" + options.build,
                        "--work=" + os.path.join(options.out, "trials")]
             if options.real:
@@ -243,7 +235,7 @@ def run(options):
     task_class = tasks.TASKS[options.task]
     table = task_class.read_table(env)
     if options.compare:
-        compare.run(options, task_class, table)
+        side_by_side.run(options, task_class, table)
         return
     if options.start:
         table = studies.start_from(table, options.start)

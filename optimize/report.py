@@ -2,7 +2,6 @@
 figures for them (the best re-evaluated on fresh rounds, time per trial, trials per hour)."""
 
 import concurrent.futures
-import json
 import os
 import statistics
 
@@ -13,9 +12,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 import optuna  # noqa: E402
 from optuna.trial import TrialState  # noqa: E402
 
-import sampler  # noqa: E402
-import studies  # noqa: E402
-import tasks  # noqa: E402
+from optimize import sampler, studies, tasks  # noqa: E402
 
 REEVALUATIONS = 4  # rounds 1 to 4: courses, headings or spots no trial has played
 
@@ -136,20 +133,14 @@ def picture_problem(study, needs):
     return None
 
 
-def write_json(path, content):
-    with open(path, "w") as f:
-        json.dump(content, f, indent=1, sort_keys=True)
-        f.write("\n")
-
-
 def write(study, task, out, reevaluation, storage):
     """Writes best.json and mean.json (and for getup motions/), the pictures and summary.json;
     returns the summary."""
     os.makedirs(out, exist_ok=True)
     best = study.best_trial
     params = best.user_attrs["params"]
-    write_json(os.path.join(out, "best.json"), params)
-    write_json(os.path.join(out, "mean.json"), reevaluation["mean_params"])
+    tasks.write_json(os.path.join(out, "best.json"), params)
+    tasks.write_json(os.path.join(out, "mean.json"), reevaluation["mean_params"])
     files = {"params": "best.json", "mean": "mean.json"}
     if task.name == "getup":
         motions = os.path.join(out, "motions")
@@ -187,7 +178,7 @@ def write(study, task, out, reevaluation, storage):
         "trials_per_hour": trials_per_hour(study),
         "files": files,
     }
-    write_json(os.path.join(out, "summary.json"), summary)
+    tasks.write_json(os.path.join(out, "summary.json"), summary)
     return summary
 
 

@@ -21,7 +21,7 @@ import optuna
 from optuna.distributions import FloatDistribution
 from optuna.trial import TrialState
 
-import studies
+from optimize import studies
 
 GENERATION = "cmaes_generation"  # a member's trial system attribute: its generation
 FIRST_STEP = 1 / 6  # of every range, Optuna's CmaEsSampler's too

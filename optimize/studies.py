@@ -207,6 +207,12 @@ def searchable(table, names):
     return space
 
 
+def by_name(tunables):
+    """The tunables in the order of their names: a table may list its rows in any order, while
+    a study keeps its own dimension order."""
+    return sorted(tunables, key=lambda t: t["name"])
+
+
 def prepare(storage, name, task, table, space, options, trials, popsize, sigma=None):
     """Creates the study (its first trial the defaults, CMA-ES's population `popsize` and first
     step `sigma`, None for the sampler's own) or loads it, checking that it is the same search;
@@ -224,7 +230,7 @@ def prepare(storage, name, task, table, space, options, trials, popsize, sigma=N
     elif attrs["task"] != task:
         raise StudyError("the study %s searches for the task %s, not %s: name another study "
                          "(--study)" % (name, attrs["task"], task))
-    elif attrs["space"] != space:
+    elif by_name(attrs["space"]) != by_name(space):
         raise StudyError("the study %s searches other tunables, ranges or a start other than %s "
                          "now has: name another study (--study)" % (name, task))
     study.set_user_attr("options", options)

@@ -10,25 +10,20 @@ import os
 import random
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
-import fitness  # noqa: E402
-import ground_truth as gt  # noqa: E402
-import real_server  # noqa: E402
-from real_server import HarnessError  # noqa: E402
+from optimize import fitness
+from toolkit import ground_truth as gt
+from toolkit import ports, scenarios
+from toolkit.monitor import move_height
+from toolkit.real_server import HarnessError, command_launcher, prefix_launcher
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_SERVER = "/opt/simspark"
 MAKE_MOTIONS = os.path.join(ROOT, "scripts", "make-motions.py")
 PYTHON = "/usr/bin/python3"
-FIRST_PORT = 3500  # worker k plays on 3500 + 2k and the next port
-PORT_STRIDE = 128  # a busy pair moves on this many pairs, past every other worker's
-PORT_TRIES = 50
-BALL_HEIGHT = 0.042
+FIRST_PORT = 3500  # worker k plays on 3500 + 2k and the next port (toolkit.ports)
 SETTLE = 0.5  # game seconds a moved robot stands before the clock of its course starts
 BALL_PLACED = 0.05  # metres from its spot within which a frame shows the ball put there
 BALL_PLACING_SECONDS = 2.0  # game seconds the trainer's ball may take to show in the frames
@@ -67,14 +62,6 @@ class Environment:
     def __init__(self, build, real, slot, work):
         self.build, self.real, self.slot, self.work = build, real, slot, work
 
-    def ports(self):
-        for k in range(PORT_TRIES):
-            agent = FIRST_PORT + 2 * (self.slot + k * PORT_STRIDE)
-            if real_server.port_free(agent) and real_server.port_free(agent + 1):
-                return agent, agent + 1
-        raise TaskError("no free pair of ports for worker slot %d from %d on"
-                        % (self.slot, FIRST_PORT + 2 * self.slot))
-
     @contextlib.contextmanager
     def folder(self):
         """A trial's folder, the player's working folder (dataWalk/ in it). Kept when the trial
@@ -91,25 +78,13 @@ class Environment:
     @contextlib.contextmanager
     def session(self, folder, numbers, options):
         """A server, its monitor and the players `numbers` with `options`, kicked off."""
-        agent_port, monitor_port = self.ports()
-        started = []
-        try:
-            if self.real:
-                started.append(real_server.CommandServer(self.real, agent_port, monitor_port,
-                                                         folder))
-            else:
-                started.append(real_server.Server(DEFAULT_SERVER, agent_port, monitor_port, True,
-                                                  folder))
-            monitor = real_server.Monitor(self.build, monitor_port, folder)
-            started.append(monitor)
-            team = real_server.Team(self.build, agent_port, numbers, True, folder, cwd=folder,
-                                    options=options)
-            started.append(team)
-            real_server.start_play(monitor, numbers, team)
+        launch = (command_launcher(self.real, True, folder) if self.real
+                  else prefix_launcher(DEFAULT_SERVER, True, folder))
+        first = ports.slot_pair(FIRST_PORT, self.slot)
+        with scenarios.session(launch, first, self.build, folder, numbers, True, folder,
+                               options) as (monitor, team):
+            scenarios.start_play(monitor, numbers, team)
             yield monitor
-        finally:
-            for part in reversed(started):
-                part.stop()
 
 
 def write_json(path, content):
@@ -119,17 +94,12 @@ def write_json(path, content):
 
 
 def move_robot(monitor, unum, x, y, heading):
-    z = real_server.move_height(gt.robot(monitor.last, unum) if monitor.last else None)
-    monitor.send("(agent (unum %d)(team Left)(move %g %g %g %g))"
-                 % (unum, x, y, z, heading - 90))
-
-
-def place_ball(monitor, x, y):
-    monitor.send("(ball (pos %g %g %g)(vel 0 0 0))" % (x, y, BALL_HEIGHT))
+    monitor.move(unum, x, y, move_height(gt.robot(monitor.last, unum) if monitor.last else None),
+                 heading)
 
 
 class Clock:
-    """The frames of a stretch of play with the game seconds gone by (real_server.played_step),
+    """The frames of a stretch of play with the game seconds gone by (scenarios.played_step),
     play kept going when the referee stops it."""
 
     def __init__(self, monitor):
@@ -138,10 +108,10 @@ class Clock:
 
     def tick(self):
         frame = self.monitor.next_frame()
-        self.played += real_server.played_step(self.frame, frame)
+        self.played += scenarios.played_step(self.frame, frame)
         self.frame, self.count = frame, self.count + 1
         if frame["play_mode"] != "PlayOn" and self.count % 25 == 0:
-            self.monitor.send("(playMode PlayOn)")
+            self.monitor.play_on()
         return frame
 
     def wait(self, seconds):
@@ -222,13 +192,13 @@ class WalkTask(PlayerTask):
     def walk_course(self, monitor, course):
         (x, y, heading), targets = course
         move_robot(monitor, self.unum, x, y, heading)
-        place_ball(monitor, *targets[0])
+        monitor.place_ball(*targets[0])
         clock = Clock(monitor)
         clock.wait(SETTLE)
         legs = []
         for target in targets:
             if legs:
-                place_ball(monitor, *target)
+                monitor.place_ball(*target)
             legs.append((target, self.walk_leg(clock, target, legs)))
             if sum(s[-1][0] - s[0][0] for _, s in legs) >= fitness.COURSE_SECONDS:
                 break
@@ -249,12 +219,12 @@ class SprintTask(PlayerTask):
     unum = 2
     ignored = SHOT_TUNABLES
     about = ("minus the mean m/s over %.0f s from the first step towards a ball %.0f m ahead, "
-             "+%.2f per fall" % (real_server.SPRINT_SECONDS,
-                                 real_server.SPRINT_BALL_X - real_server.SPRINT_FROM_X,
+             "+%.2f per fall" % (scenarios.SPRINT_SECONDS,
+                                 scenarios.SPRINT_BALL_X - scenarios.SPRINT_FROM_X,
                                  fitness.WALK_FALL_COST))
 
     def play(self, monitor, round_):
-        sprints = [real_server.sprint(monitor, self.unum, lane)
+        sprints = [scenarios.sprint(monitor, self.unum, lane)
                    for lane in fitness.sprint_lanes(round_)]
         return fitness.sprint_cost(sprints), {"sprints": sprints}
 
@@ -277,11 +247,11 @@ class GoalTask(PlayerTask):
 
     def shoot_from(self, monitor, spot):
         move_robot(monitor, self.unum, spot[0] - fitness.BEHIND, spot[1], 0.0)
-        place_ball(monitor, *spot)
+        monitor.place_ball(*spot)
         # Play goes on only once the ball is out of the goal: set going with the last goal's
         # ball still in it, the server counts that goal again (a few frames into this spot, as
         # the trainer's commands take effect late).
-        monitor.send("(playMode PlayOn)")
+        monitor.play_on()
         wait_for_ball_in_play(monitor, spot)
         clock = Clock(monitor)
         clock.wait(0.1)  # the move shows in the frames
@@ -318,7 +288,7 @@ class GetupTask(Task):
             with env.session(folder, [self.unum], ["--motions=" + folder]) as monitor:
                 drops = []
                 for heading in fitness.drop_headings(round_):
-                    judged = real_server.drop(monitor, self.unum, heading)
+                    judged = scenarios.drop(monitor, self.unum, heading)
                     judged["heading"] = heading
                     drops.append(judged)
         return fitness.getup_cost(drops), {"drops": drops}

@@ -1,9 +1,8 @@
-#!/usr/bin/python3
 """A worker of a parameter search: plays trials of one study until the study has its total of
 finished trials. scripts/optimize starts its workers with it; on another machine that reaches
 the study's storage, start more by hand (from the project root, with the player built):
 
-  python3 optimize/worker.py --storage=URL --study=NAME [--jobs=N] [--slot=K] [--real=COMMAND]
+  PYTHONPATH=. python3 -m optimize.worker --storage=URL --study=NAME [--jobs=N] [--slot=K] [--real=COMMAND]
                              [--build=DIR] [--work=DIR]
 
 --jobs=N starts N workers side by side (slots K to K+N-1); a worker's slot gives it its ports,
@@ -25,9 +24,7 @@ import optuna
 import sqlalchemy.exc
 from optuna.trial import TrialState
 
-import sampler
-import studies
-import tasks
+from optimize import sampler, studies, tasks
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 POLL = 0.5  # seconds between looks at the study while the others' trials make up the total
@@ -107,7 +104,7 @@ class Worker:
 def start_workers(options, argv):
     """Runs `jobs` workers side by side as processes of their own; the worst status."""
     rest = [a for a in argv if not a.startswith(("--jobs=", "--slot="))]
-    processes = [subprocess.Popen([sys.executable, os.path.abspath(__file__), "--jobs=1",
+    processes = [subprocess.Popen([sys.executable, "-m", "optimize.worker", "--jobs=1",
                                    "--slot=%d" % (options.slot + k)] + rest)
                  for k in range(options.jobs)]
     return max(p.wait() for p in processes)

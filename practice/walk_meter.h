@@ -1,4 +1,4 @@
-// Distance walked, measured as series/real_match.py measures it off the real server's monitor,
+// Distance walked, measured as toolkit/ground_truth.py measures it off the real server's monitor,
 // so that the two servers' figures compare: the torso sampled every 0.2 s of game time and
 // averaged over each whole second, the path through the means of consecutive seconds in which
 // the robot stood all through and was not moved as a whole (placed, beamed, fallen, stood up).

@@ -4,16 +4,6 @@
 
 namespace practice {
 
-namespace {
-
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-}  // namespace
-
 WorkPool::WorkPool(int threads) {
   for (int i = 1; i < threads; ++i) workers_.push_back(std::make_unique<Worker>());
   for (size_t i = 0; i < workers_.size(); ++i) {
@@ -57,12 +47,6 @@ void WorkPool::work(uint32_t generation) {
       done_wake_.notify_one();
     }
   }
-}
-
-void WorkPool::run(int count, const std::function<void(int)>& job) {
-  run(count, job, [] {
-    for (int i = 0; i < 32; ++i) pause();
-  });
 }
 
 void WorkPool::run(int count, const std::function<void(int)>& job,

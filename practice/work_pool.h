@@ -27,11 +27,9 @@ class WorkPool {
 
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
   // Runs job(0) … job(count - 1), each once, on the pool's threads and the caller's, in no set
-  // order, and returns when all have ended. At most 65535 jobs.
-  void run(int count, const std::function<void(int)>& job);
-  // As run, but once no job is left for the caller to take, it calls meanwhile() (something
-  // short that does not wait) over and over while the workers end theirs, instead of spinning
-  // idle; it sleeps as run does when that takes long.
+  // order, and returns when all have ended. At most 65535 jobs. Once no job is left for the
+  // caller to take, it calls meanwhile() (something short that does not wait) over and over while
+  // the workers end theirs; when that takes long, it sleeps until they have.
   void run(int count, const std::function<void(int)>& job, const std::function<void()>& meanwhile);
 
  private:

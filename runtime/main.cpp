@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
 
   std::signal(SIGINT, handler);
-  PrintGreeting();
+  if (!AsksForParamsTable(argc, argv)) PrintGreeting();
   ReadOptions(argc, argv);
   if (!Init()) return 1;
   const int run_status = Run();

@@ -7,14 +7,17 @@
 
 #include "agent/tunables.h"
 
+// A row of a layer's table of tunables, as the params reader and --params-table see it.
 struct TunableEntry {
-  const char* name;
-  double& (*field)(Tunables&);  // where the value lives
-  double min, max;              // the range a params file and a search may use
+  const char* name;                // the params-file key
+  double (*get)(const Tunables&);  // where the value lives
+  void (*set)(Tunables&, double);  // truncates for an integer one
+  double min, max;                 // the range a params file and a search may use
   bool integer;
   const char* about;  // what it moves
 };
 
+// Every layer's rows: the behaviour's, the motion's, then the walk's.
 const std::vector<TunableEntry>& TunableTable();
 
 // The table as one JSON line: {"tunables":[{"name":..,"default":..,"min":..,"max":..,

@@ -1,5 +1,6 @@
 #include "runtime/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -33,6 +34,10 @@ void PrintGreeting() {
                "written by the vandrel team\n"
                "walks with a linear inverted pendulum, decides with hierarchical state machines\n"
                "\n";
+}
+
+bool AsksForParamsTable(int argc, char** argv) {
+  return std::find(argv, argv + argc, std::string("--params-table")) != argv + argc;
 }
 
 void PrintHelp() {

@@ -21,6 +21,9 @@ extern volatile std::sig_atomic_t gLoop;
 
 void handler(int sig);
 void PrintGreeting();
+// True when the command line asks for the table of tunables: it is then printed alone, without
+// the greeting, so that a JSON reader takes the output whole.
+bool AsksForParamsTable(int argc, char** argv);
 void PrintHelp();
 // Parses the command line into the globals; `--help` or a value option without its value
 // prints the usage text and ends the process with status 0; `--params-table` prints the table

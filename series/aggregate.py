@@ -13,33 +13,14 @@ is sound.
 """
 
 import argparse
-import json
-import math
-import os
 import sys
 import textwrap
-import warnings
 from typing import Dict, List, Optional
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from jobs import Job, read_jobs  # noqa: E402
+from series.jobs import Job, read_jobs, read_results, write_results
+from toolkit.stats import ALPHA, mean_interval, signed_rank_p
 
-ALPHA = 0.05
 ENTRANTS = ("A", "B")
-
-
-def read_results(text: str) -> Dict[int, dict]:
-    """The matches' summaries by match number, from lines {"match": N, "summary": {...}}."""
-    results = {}
-    for number, line in enumerate(text.splitlines(), 1):
-        if not line.strip():
-            continue
-        try:
-            record = json.loads(line)
-            results[int(record["match"])] = record["summary"]
-        except (ValueError, KeyError, TypeError) as error:
-            raise ValueError(f"results line {number}: not a match record ({error})") from None
-    return results
 
 
 def sides_of(job: Job, summary: dict) -> Dict[str, str]:
@@ -93,19 +74,6 @@ def match_record(job: Job, summary: dict) -> dict:
         "duration": float(summary.get("duration", 0.0)),
         "wall_time": float(summary.get("wall_time", 0.0)),
     }
-
-
-def mean_interval(values: List[float]) -> dict:
-    """The mean with its two-sided 95 % t-interval (no interval from one value)."""
-    n = len(values)
-    mean = sum(values) / n if n else 0.0
-    if n < 2:
-        return {"mean": mean, "low": None, "high": None}
-    from scipy import stats
-
-    deviation = math.sqrt(sum((v - mean) ** 2 for v in values) / (n - 1))
-    half = stats.t.ppf(1 - ALPHA / 2, n - 1) * deviation / math.sqrt(n)
-    return {"mean": mean, "low": mean - half, "high": mean + half}
 
 
 def rate(count: int, minutes: float) -> Optional[float]:
@@ -166,18 +134,6 @@ def median(values: List[float]) -> Optional[float]:
     ordered = sorted(values)
     middle = len(ordered) // 2
     return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
-
-
-def signed_rank_p(differences: List[int]) -> float:
-    """Two-sided p-value of the Wilcoxon signed-rank test; 1 when every match was drawn level."""
-    if not any(differences):
-        return 1.0
-    from scipy import stats
-
-    # With draws or ties SciPy uses the normal approximation, and says so each time.
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", UserWarning)
-        return float(stats.wilcoxon(differences, zero_method="pratt").pvalue)
 
 
 def paired_differences(records: List[dict]) -> List[int]:
@@ -366,11 +322,7 @@ def main(argv: List[str]) -> int:
         print(f"series: {error}", file=sys.stderr)
         return 1
     series = aggregate(jobs, results, {"A": options.a, "B": options.b}, options.ab)
-    with open(os.path.join(options.out, "series.json"), "w") as file:
-        json.dump(series, file, indent=1)
-        file.write("\n")
-    if series["matches"]:
-        draw(series, os.path.join(options.out, "series.svg"))
+    write_results(options.out, "series", series, draw if series["matches"] else None)
     print("\n".join(report_lines(series)))
     return 0 if series["matches"] and not series["missing"] else 1
 

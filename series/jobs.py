@@ -1,4 +1,5 @@
-"""The job list of a series: one line per match, for GNU parallel (--colsep '\\t').
+"""The job list of a series: one line per match, for GNU parallel (--colsep '\\t'); the
+matches' records; the files a series' figures are written to.
 
 A line holds the match number, its seed, and the entrants (A or B) that play on the left and
 on the right. Every match has a seed of its own; sides alternate, so that in an A/B series each
@@ -7,8 +8,9 @@ entrant kicks off first in half of the matches and the side's advantage cancels 
 
 import argparse
 import json
+import os
 import sys
-from typing import List, NamedTuple
+from typing import Callable, Dict, List, NamedTuple, Optional
 
 
 class Job(NamedTuple):
@@ -53,6 +55,31 @@ def missing(jobs: List[Job], records: str) -> List[Job]:
         except (ValueError, TypeError, KeyError):
             continue
     return [job for job in jobs if job.match not in played]
+
+
+def read_results(text: str) -> Dict[int, dict]:
+    """The matches' summaries by match number, from lines {"match": N, "summary": {...}}."""
+    results = {}
+    for number, line in enumerate(text.splitlines(), 1):
+        if not line.strip():
+            continue
+        try:
+            record = json.loads(line)
+            results[int(record["match"])] = record["summary"]
+        except (ValueError, KeyError, TypeError) as error:
+            raise ValueError(f"results line {number}: not a match record ({error})") from None
+    return results
+
+
+def write_results(folder: str, stem: str, content: dict,
+                  draw: Optional[Callable[[dict, str], None]] = None) -> None:
+    """`content` as STEM.json in `folder` and, given `draw`, its picture STEM.svg."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, stem + ".json"), "w") as file:
+        json.dump(content, file, indent=1)
+        file.write("\n")
+    if draw is not None:
+        draw(content, os.path.join(folder, stem + ".svg"))
 
 
 def main(argv: List[str]) -> int:

@@ -46,10 +46,11 @@ walk::walk(const walk_params& params, const body_type& body)
   // and the COM rise by the extra flexed length, the feet part by the extra hip distance.
   const double plain_leg = leg_geometry().stretched_length();
   length_stretched_leg = leg.stretched_length();
-  const double rise =
-      (params.torso_height - HipOffsetZ) / plain_leg * (length_stretched_leg - plain_leg);
-  torso_center_height_default = params.torso_height + rise;
-  dist_between_feet_p_points = params.feet_distance + 2 * (leg.hip_offset_y - HipOffsetY);
+  const double rise = (params.torso_center_height_default - HipOffsetZ) / plain_leg *
+                      (length_stretched_leg - plain_leg);
+  torso_center_height_default = params.torso_center_height_default + rise;
+  dist_between_feet_p_points =
+      params.dist_between_feet_p_points + 2 * (leg.hip_offset_y - HipOffsetY);
   dpx = (ML[0] + MR[0]) / 2;
   ratio_flexion = (torso_center_height_default - leg.hip_offset_z) / length_stretched_leg;
 
@@ -57,8 +58,8 @@ walk::walk(const walk_params& params, const body_type& body)
   tsup = 0.24;
   dt = 0.02;
   step_height = params.step_height;
-  long_offset_Torso_2_COM = params.torso_com_offset;
-  long_offset_MidAnkles_2_Torso_Init = params.torso_ankle_offset;
+  long_offset_Torso_2_COM = params.long_offset_Torso_2_COM;
+  long_offset_MidAnkles_2_Torso_Init = params.long_offset_MidAnkles_2_Torso_Init;
   double_support_ratio = params.double_support_ratio;
   flexed_leg_length = length_stretched_leg * ratio_flexion;
   torso_center_height = flexed_leg_length + leg.hip_offset_z;
@@ -73,10 +74,10 @@ walk::walk(const walk_params& params, const body_type& body)
   std::printf("torso_center_height = %f, torso_center_height_default = %f\n", torso_center_height,
               torso_center_height_default);
 
-  step_x_default = step_x = params.step_x_max;
-  step_y_default = step_y = params.step_y_max;
-  step_angle_on_spot = params.step_angle_max;
-  step_angle_default = step_angle = step_angle_on_spot;
+  step_x_default = step_x = params.step_x_default;
+  step_y_default = step_y = params.step_y_default;
+  step_turn_max = params.step_turn_max;
+  step_angle_default = step_angle = step_turn_max;
   rot_center_x = rot_center_y = 0;
   x_pApZMP_Init = long_offset_Torso_2_COM + long_offset_MidAnkles_2_Torso_Init;
   std::printf(
@@ -121,7 +122,7 @@ bool walk::init_walk_rotate(double angle, double cx, double t) {
   walk_x = walk_y = 0;
   // An arc of 4 or 5 cm per step; on the spot, the default turn per step.
   const double arm = std::fabs(rot_center_x);
-  step_angle_default = arm <= 0.001 ? step_angle_on_spot : (arm > 0.04 ? 0.04 : 0.05) / arm;
+  step_angle_default = arm <= 0.001 ? step_turn_max : (arm > 0.04 ? 0.04 : 0.05) / arm;
   return init_walk();
 }
 

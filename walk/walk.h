@@ -127,9 +127,9 @@ class walk {
   double x_pApZMP_Init = 0;
   double rot_center_x = 0, rot_center_y = 0;
   bool translate_mode = false, rotate_mode = false;
-  double step_angle_on_spot = 0;  // the turn per step of a turn on the spot
-  leg_geometry leg;               // the body's legs, for the kinematics
-  const char* stand_file = "";    // where writeStand3File writes
+  double step_turn_max = 0;     // the turn per step of a turn on the spot
+  leg_geometry leg;             // the body's legs, for the kinematics
+  const char* stand_file = "";  // where writeStand3File writes
 
  private:
   const char* plan();
@@ -139,10 +139,12 @@ class walk {
   void turn_outputs(double phi);
   void pendulum_sample(double t);
   void end_segment();
+  void start_segment();
   void begin_step();
   void place_turn_support(int64_t n);
   void swing_trajectory(int64_t j, double& dx, double& dy, double& dz, double& yaw_inc) const;
   void shift_histories();
+  void place_swing_foot(double forward, double across);
   void prepare_stop();
   void fill_start_profiles();
   void fill_stop_profiles();

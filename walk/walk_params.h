@@ -1,16 +1,29 @@
-// The walk generator's tunable constants. The defaults are the walk as designed; a params file
-// may move them within the ranges the player's table of tunables gives.
+// The walk generator's tunable constants (walk/tunable.h). The defaults are the walk as designed;
+// a params file may move them within their ranges. The heights and the distance between the
+// feet are the plain body's: walk::walk fits them to the body's legs.
 #pragma once
 
+#include "walk/tunable.h"
+
+#define WALK_TUNABLES(X, X_AS)                                                          \
+  X_AS(step_x_default, step_forward_max, 0.09, 0.04, 0.16,                              \
+       "largest step forward, m: longer strides, fewer steps")                          \
+  X_AS(step_y_default, step_sideways_max, 0.07, 0.03, 0.12, "largest step sideways, m") \
+  X(step_turn_max, 0.6981317007977318, 0.2, 1.0,                                        \
+    "largest turn per step of a turn on the spot, rad")                                 \
+  X(step_height, 0.025, 0.01, 0.05, "highest lift of the swing foot, m")                \
+  X_AS(com_height, pendulum_height, 0.3, 0.2, 0.4,                                      \
+       "height of the inverted pendulum, m: the sway's time constant")                  \
+  X(double_support_ratio, 0, 0, 0.5, "share of each step with both feet on the ground") \
+  X_AS(long_offset_Torso_2_COM, torso_com_offset, 0, -0.03, 0.03,                       \
+       "centre of mass ahead of the torso reference point, m: leans the walk")          \
+  X_AS(long_offset_MidAnkles_2_Torso_Init, torso_ankle_offset, 0.0108, -0.02, 0.04,     \
+       "torso ahead of the mid-ankles at rest, m: leans the stance")                    \
+  X_AS(torso_center_height_default, torso_height, 0.311486, 0.26, 0.34,                 \
+       "torso reference point above the soles, m: how bent the knees walk")             \
+  X_AS(dist_between_feet_p_points, feet_distance, 0.11, 0.08, 0.14,                     \
+       "lateral distance between the feet, m")
+
 struct walk_params {
-  double step_x_max = 0.09;                    // largest step forward, metres
-  double step_y_max = 0.07;                    // largest step sideways, metres
-  double step_angle_max = 0.6981317007977318;  // largest turn per step on the spot, radians
-  double step_height = 0.025;                  // swing foot's highest lift, metres
-  double com_height = 0.3;                     // pendulum height, metres
-  double double_support_ratio = 0;             // share of a step with both feet down
-  double torso_com_offset = 0;                 // COM ahead of the torso reference, metres
-  double torso_ankle_offset = 0.0108;          // torso ahead of the mid-ankles at rest, metres
-  double torso_height = 0.311486;              // torso reference above the soles, metres
-  double feet_distance = 0.11;                 // lateral distance between the feet, metres
+  WALK_TUNABLES(TUNABLE_MEMBER, TUNABLE_MEMBER_AS)
 };

@@ -134,11 +134,16 @@ void walk::end_segment() {
   seg_end_vy = com_vy;
 }
 
-void walk::begin_step() {
+// A segment starts from the COM state the one before it ended in.
+void walk::start_segment() {
   seg_x = seg_end_x;
   seg_y = seg_end_y;
   seg_vx = seg_end_vx;
   seg_vy = seg_end_vy;
+}
+
+void walk::begin_step() {
+  start_segment();
   const int64_t n = ++step_count;
   const Point centre{rot_center_x, rot_center_y};
 
@@ -178,13 +183,10 @@ void walk::begin_step() {
   prim_next.sy *= side_sign;
 
   shift_histories();
+  place_swing_foot(prim_next.sx, -alternating(n - 1) * prim_next.sy);
 
-  // Landing point of this step's swing foot, and the support point of the pendulum.
+  // Support point of the pendulum.
   if (translate_mode) {
-    const double q = -alternating(n - 1) * prim_next.sy;
-    placement_next = {placement_cur.x + prim_next.sx, placement_cur.y + q};
-    foot_next = {foot_cur.x + prim_next.sx, foot_cur.y + q};
-
     // Modified foot placement: the support point that best reaches the nominal end-of-step
     // state (x_bar, y_bar) with its pendulum velocity.
     const double C = ch_sup, S = sh_sup;
@@ -196,9 +198,6 @@ void walk::begin_step() {
     zmp_y = gain_pos * (yd - C * seg_y - S * tc * seg_vy) +
             gain_vel * (vyd - S / tc * seg_y - C * seg_vy);
   } else {
-    placement_next = rotated(placement_prev, step_angle, centre);
-    foot_next = rotated(foot_prev, step_angle, centre);
-    foot_yaw_next = step_angle + foot_yaw_prev;
     place_turn_support(n);
   }
   com_rel_x = seg_x - zmp_x;
@@ -274,17 +273,12 @@ void walk::shift_histories() {
   foot_yaw_cur = foot_yaw_next;
 }
 
-void walk::prepare_stop() {
-  prim_prev = prim_cur;
-  prim_cur = prim_next;
-  prim_next = {0, side_sign * dist_between_feet_p_points, walk_angle};
-
-  shift_histories();
-
+// Where the swing foot lands next: on a straight walk `forward` ahead of and `across` beside where
+// the support foot landed; on a turn, where the foot before it stood, turned on about the centre.
+void walk::place_swing_foot(double forward, double across) {
   if (translate_mode) {
-    const double q = -alternating(step_count) * prim_next.sy;
-    placement_next = {placement_cur.x, placement_cur.y + q};
-    foot_next = {foot_cur.x, foot_cur.y + q};
+    placement_next = {placement_cur.x + forward, placement_cur.y + across};
+    foot_next = {foot_cur.x + forward, foot_cur.y + across};
     foot_yaw_next = 0;
   } else {
     const Point centre{rot_center_x, rot_center_y};
@@ -292,14 +286,20 @@ void walk::prepare_stop() {
     foot_next = rotated(foot_prev, step_angle, centre);
     foot_yaw_next = step_angle + foot_yaw_prev;
   }
+}
+
+void walk::prepare_stop() {
+  prim_prev = prim_cur;
+  prim_cur = prim_next;
+  prim_next = {0, side_sign * dist_between_feet_p_points, walk_angle};
+
+  shift_histories();
+  place_swing_foot(0, -alternating(step_count) * prim_next.sy);
 
   // The last landed foot carries the COM to rest.
   zmp_x = placement_cur.x;
   zmp_y = placement_cur.y;
-  seg_x = seg_end_x;
-  seg_y = seg_end_y;
-  seg_vx = seg_end_vx;
-  seg_vy = seg_end_vy;
+  start_segment();
   com_rel_x = seg_x - zmp_x;
   com_rel_y = seg_y - zmp_y;
 

@@ -51,8 +51,9 @@ SERIES_PACKAGES=(python3 python3-scipy python3-matplotlib python3-psutil paralle
 # The replay page's tests drive Debian's headless Chromium with Selenium and read its screenshots.
 BROWSER_TEST_PACKAGES=(python3 chromium chromium-driver python3-selenium python3-pil)
 # A parameter search (scripts/optimize): Optuna and the cmaes library, scikit-learn for the
-# parameter importances, Matplotlib for the pictures, psycopg2 for a PostgreSQL study.
+# parameter importances, SciPy for the paired test, psutil for the servers' ports, Matplotlib for
+# the pictures, psycopg2 for a PostgreSQL study.
 OPTIMIZE_PACKAGES=(python3 python3-optuna python3-cmaes python3-sqlalchemy python3-sklearn
-  python3-matplotlib python3-psycopg2)
+  python3-scipy python3-psutil python3-matplotlib python3-psycopg2)
 # Its tests run a throwaway PostgreSQL server.
 OPTIMIZE_TEST_PACKAGES=(postgresql)

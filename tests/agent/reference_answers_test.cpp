@@ -74,7 +74,7 @@ TEST(ReferenceAnswers, AParamsFileOfTheDesignedValuesChangesNothingAndATunedWalk
   EXPECT_EQ(FirstDifference(PlayRecording(read), reference), -1);
 
   Tunables longer_steps;
-  longer_steps.walk.step_x_max = 0.12;
+  longer_steps.walk.step_x_default = 0.12;
   const int at = FirstDifference(PlayRecording(longer_steps), reference);
   EXPECT_GT(at, 0);  // the same registration and placement, then another walk
 }

@@ -12,7 +12,6 @@ using scenario::AfterHeadScan;
 using scenario::kArmsAndLegsStopped;
 using scenario::ScriptedGame;
 
-constexpr int kLyingCross = 45;
 constexpr int kBackToFront = 46;
 constexpr int kFrontToStandUp = 47;
 constexpr int kApproachCycles = 17;  // one keyframe approach

@@ -54,7 +54,6 @@ class Trace {
   }
 
   size_t size() const { return rows_.size(); }
-  bool Has(const std::string& column) const { return Index(column) < columns_.size(); }
   const std::string& Text(size_t row, const std::string& column) const {
     static const std::string kNone;
     const size_t c = Index(column);

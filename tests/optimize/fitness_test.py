@@ -7,10 +7,10 @@ import re
 import tempfile
 import unittest
 
-import support  # noqa: F401 (the module paths)
-import fitness
-import real_server
-import tasks
+import support
+from optimize import fitness, tasks
+from toolkit import scenarios
+from toolkit.monitor import Trainer
 
 STEP = 0.04  # seconds between monitor lines (every second cycle)
 
@@ -140,9 +140,9 @@ class Getup(unittest.TestCase):
                 self.assertAlmostEqual(fitness.getup_cost(drops), cost)
 
     def test_rounds_turn_the_headings(self):
-        self.assertEqual(fitness.drop_headings(0), real_server.HEADINGS)
+        self.assertEqual(fitness.drop_headings(0), scenarios.HEADINGS)
         later = fitness.drop_headings(1)
-        self.assertNotEqual(later, real_server.HEADINGS)
+        self.assertNotEqual(later, scenarios.HEADINGS)
         self.assertEqual(later, fitness.drop_headings(1))
         gaps = [(b - a) % 360 for a, b in zip(later, later[1:])]
         for gap in gaps:
@@ -192,7 +192,7 @@ class Sphere(unittest.TestCase):
                                len(space) * fitness.SPHERE_BOTTOM ** 2)
 
 
-class ScriptedMonitor:
+class ScriptedMonitor(Trainer):
     """A monitor whose robot 2 walks straight at the ball at `speed`; with `scores`, a ball it
     comes within 0.1 m of goes in. Frames STEP apart; the trainer commands it is sent are kept,
     and take effect `lag` frames late, as a real server's do. Like a real server, it counts a

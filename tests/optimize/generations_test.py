@@ -13,7 +13,7 @@ import unittest
 import support
 
 support.require_optuna()
-import sampler  # noqa: E402
+from optimize import sampler  # noqa: E402
 from optuna.trial import TrialState  # noqa: E402
 
 JOBS = 4

@@ -89,9 +89,9 @@ class KilledWorker(unittest.TestCase):
         search = subprocess.Popen(
             # Trials long enough that the one seen running is still running when its worker is
             # killed, on a loaded machine too.
-            [support.PYTHON, support.OPTIMIZE, "sphere", "--trials=6", "--jobs=2", "--sleep=3",
-             "--study=kill", "--storage=" + self.postgres.url, "--build=" + self.build,
-             "--out=" + os.path.join(self.tmp, "out")],
+            support.OPTIMIZE + ["sphere", "--trials=6", "--jobs=2", "--sleep=3",
+                                "--study=kill", "--storage=" + self.postgres.url,
+                                "--build=" + self.build, "--out=" + os.path.join(self.tmp, "out")],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.addCleanup(search.kill)
         study, killed = self.running_trial(search)

@@ -11,7 +11,7 @@ import unittest
 import support
 
 support.require_optuna()
-import studies  # noqa: E402
+from optimize import studies  # noqa: E402
 
 
 class UnusableStorage(unittest.TestCase):
@@ -48,8 +48,8 @@ class UnusableStorage(unittest.TestCase):
                                 env={"VANDREL_SQLITE_TIMEOUT": "0.5"})
 
     def worker(self):
-        return subprocess.run([support.PYTHON, support.WORKER, "--storage=" + self.storage,
-                               "--study=s"], capture_output=True, text=True, timeout=60)
+        return subprocess.run(support.WORKER + ["--storage=" + self.storage, "--study=s"],
+                              capture_output=True, text=True, timeout=60)
 
     def test_one_line_and_status_1(self):
         cases = [
@@ -88,6 +88,22 @@ class UnusableStorage(unittest.TestCase):
                 self.assertEqual(len(lines), 1, done.stderr)
                 for part in says:
                     self.assertIn(part, lines[0])
+
+
+class SameSearch(unittest.TestCase):
+    def test_a_table_in_another_order_goes_on_with_the_study_other_rows_do_not(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            storage = studies.open_storage("sqlite:///" + os.path.join(tmp, "study.db"))
+
+            def prepare(table):
+                return studies.prepare(storage, "s", "sphere", table, table, {}, 1, popsize=8)
+
+            prepare(support.TABLE)
+            study = prepare(support.TABLE[::-1])
+            self.assertEqual(study.user_attrs["space"], support.TABLE)  # its own order
+            wider = [dict(support.TABLE[0], max=0.3)] + support.TABLE[1:]
+            with self.assertRaisesRegex(studies.StudyError, "searches other tunables, ranges"):
+                prepare(wider)
 
 
 if __name__ == "__main__":

@@ -6,12 +6,10 @@ import os
 import subprocess
 import sys
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-OPTIMIZE = os.path.join(ROOT, "optimize", "optimize.py")
-WORKER = os.path.join(ROOT, "optimize", "worker.py")
 PYTHON = "/usr/bin/python3"
+OPTIMIZE = [PYTHON, "-m", "optimize.optimize"]
+WORKER = [PYTHON, "-m", "optimize.worker"]
 SKIPPED = 77  # the status CTest reads as a skipped test
-sys.path[:0] = [os.path.join(ROOT, "optimize"), os.path.join(ROOT, "scripts", "lib")]
 
 TABLE = [
     {"name": "walk_step_duration", "default": 0.24, "min": 0.12, "max": 0.24, "integer": False,
@@ -44,7 +42,7 @@ def stub_player(folder):
 
 
 def optimize(*args, env=None, timeout=120):
-    return subprocess.run([PYTHON, OPTIMIZE] + list(args), capture_output=True, text=True,
+    return subprocess.run(OPTIMIZE + list(args), capture_output=True, text=True,
                           timeout=timeout, env=dict(os.environ, **(env or {})))
 
 

@@ -69,6 +69,15 @@ TEST(SegSegInt, AreaSignHasAnAbsoluteBand) {
 
 class AlignmentTest : public ::testing::Test {
  protected:
+  // The player of team side `side` (0 left) believes itself at (x, y), its body turned to
+  // `heading`.
+  void Stand(int side, float x, float y, float heading) {
+    agent->side_number = side;
+    agent->self_x = x;
+    agent->self_y = y;
+    agent->body_orientation = heading;
+  }
+
   std::unique_ptr<NaoBehavior> agent = std::make_unique<NaoBehavior>();
 };
 
@@ -105,10 +114,7 @@ TEST_F(AlignmentTest, HeadingRayThroughTheGoalMouth) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    agent->side_number = c.side;
-    agent->self_x = c.x;
-    agent->self_y = c.y;
-    agent->body_orientation = c.heading;
+    Stand(c.side, c.x, c.y, c.heading);
     agent->align_side_step = kUnset;
     EXPECT_EQ(agent->IsAlignForRotateAndShoot(), c.aligned);
     EXPECT_EQ(agent->align_side_step, c.step);
@@ -132,10 +138,7 @@ TEST_F(AlignmentTest, TheGoalMouthFollowsTheField) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    agent->side_number = c.side;
-    agent->self_x = c.x;
-    agent->self_y = c.y;
-    agent->body_orientation = c.heading;
+    Stand(c.side, c.x, c.y, c.heading);
     EXPECT_EQ(agent->IsAlignForRotateAndShoot(), c.aligned);
   }
 }

@@ -86,18 +86,22 @@ const PushCase kPushes[] = {
     {"out of reach", 0.2, 0, 0.5, 0, 0, false, 0.2, 0, 0, 0},
 };
 
+// The flat foot at the origin meets a ball of `physics` as `c` says.
+void expect_push(const PushCase& c, const BallPhysics& physics) {
+  SCOPED_TRACE(c.what);
+  Ball ball;
+  ball.physics = physics;
+  ball.place(c.ball_x, c.ball_y);
+  ball.vx = c.ball_vx0;
+  EXPECT_EQ(push_ball(ball, Pose{}, {c.foot_vx, c.foot_vy, 0}), c.touch);
+  EXPECT_NEAR(ball.x, c.x, 1e-6);
+  EXPECT_NEAR(ball.y, c.y, 1e-6);
+  EXPECT_NEAR(ball.vx, c.vx, 1e-9);
+  EXPECT_NEAR(ball.vy, c.vy, 1e-9);
+}
+
 TEST(PracticeBall, FeetPushTheBallAlongTheContactNormal) {
-  for (const PushCase& c : kPushes) {
-    SCOPED_TRACE(c.what);
-    Ball ball;
-    ball.place(c.ball_x, c.ball_y);
-    ball.vx = c.ball_vx0;
-    EXPECT_EQ(push_ball(ball, Pose{}, {c.foot_vx, c.foot_vy, 0}), c.touch);
-    EXPECT_NEAR(ball.x, c.x, 1e-6);
-    EXPECT_NEAR(ball.y, c.y, 1e-6);
-    EXPECT_NEAR(ball.vx, c.vx, 1e-9);
-    EXPECT_NEAR(ball.vy, c.vy, 1e-9);
-  }
+  for (const PushCase& c : kPushes) expect_push(c, kPlainBall);
 }
 
 // The measured ball meets the same flat foot; it rebounds off it, a still foot too.
@@ -114,18 +118,7 @@ const PushCase kMeasuredPushes[] = {
 };
 
 TEST(PracticeBall, TheMeasuredBallReboundsOffTheFeetItMeets) {
-  for (const PushCase& c : kMeasuredPushes) {
-    SCOPED_TRACE(c.what);
-    Ball ball;
-    ball.physics = kMeasuredBall;
-    ball.place(c.ball_x, c.ball_y);
-    ball.vx = c.ball_vx0;
-    EXPECT_EQ(push_ball(ball, Pose{}, {c.foot_vx, c.foot_vy, 0}), c.touch);
-    EXPECT_NEAR(ball.x, c.x, 1e-6);
-    EXPECT_NEAR(ball.y, c.y, 1e-6);
-    EXPECT_NEAR(ball.vx, c.vx, 1e-9);
-    EXPECT_NEAR(ball.vy, c.vy, 1e-9);
-  }
+  for (const PushCase& c : kMeasuredPushes) expect_push(c, kMeasuredBall);
 }
 
 TEST(PracticeBall, AFootLiftedAboveTheBallMissesIt) {
@@ -150,97 +143,99 @@ TEST(PracticeBall, ATurnedFootPushesInItsOwnFrame) {
   EXPECT_NEAR(ball.vy, 0.75, 1e-9);
 }
 
-// Drives the referee cycle by cycle from `from` to `to` (server time).
-void run(Referee& referee, Ball& ball, double& now, double to, Team touch = Team::kNone) {
-  while (now + 1e-9 < to) {
-    now += Match::kCycle;
-    referee.update(now, Match::kCycle, ball, touch);
-  }
-}
+// A referee with its ball and the server's clock, driven cycle by cycle.
+struct Refereed {
+  explicit Refereed(double kickoff_at, const Field& field = Field{}, Team first = Team::kLeft)
+      : referee(kickoff_at, field, first) {}
 
-TEST(PracticeReferee, KickOffComesAtItsTimeAndPlayOnTwoSecondsLater) {
-  Referee referee(3);
+  // From the current time to `to` (server time), with `touch` touching the ball all along.
+  void run(double to, Team touch = Team::kNone) {
+    while (now + 1e-9 < to) {
+      now += Match::kCycle;
+      referee.update(now, Match::kCycle, ball, touch);
+    }
+  }
+
+  Referee referee;
   Ball ball;
   double now = 0;
-  run(referee, ball, now, 2.98);
-  EXPECT_EQ(referee.mode(), PlayMode::kBeforeKickOff);
-  EXPECT_EQ(referee.game_time(), 0);
-  EXPECT_TRUE(referee.beams_allowed());
-  EXPECT_FALSE(referee.ball_in_play());
-  run(referee, ball, now, 3.0);
-  EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
-  EXPECT_NEAR(referee.kicked_off_at(), 3.0, 1e-9);
-  EXPECT_FALSE(referee.beams_allowed());
-  EXPECT_TRUE(referee.ball_in_play());
-  run(referee, ball, now, 4.98);
-  EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
-  run(referee, ball, now, 5.0);
-  EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
-  EXPECT_NEAR(referee.game_time(), 2.0, 1e-9);
-  EXPECT_STREQ(play_mode_text(referee.mode()), "PlayOn");
+};
+
+TEST(PracticeReferee, KickOffComesAtItsTimeAndPlayOnTwoSecondsLater) {
+  Refereed game(3);
+  game.run(2.98);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kBeforeKickOff);
+  EXPECT_EQ(game.referee.game_time(), 0);
+  EXPECT_TRUE(game.referee.beams_allowed());
+  EXPECT_FALSE(game.referee.ball_in_play());
+  game.run(3.0);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kKickOffLeft);
+  EXPECT_NEAR(game.referee.kicked_off_at(), 3.0, 1e-9);
+  EXPECT_FALSE(game.referee.beams_allowed());
+  EXPECT_TRUE(game.referee.ball_in_play());
+  game.run(4.98);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kKickOffLeft);
+  game.run(5.0);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kPlayOn);
+  EXPECT_NEAR(game.referee.game_time(), 2.0, 1e-9);
+  EXPECT_STREQ(play_mode_text(game.referee.mode()), "PlayOn");
 }
 
 TEST(PracticeReferee, EitherSideCanKickOffTheHalf) {
   for (const Team first : {Team::kLeft, Team::kRight}) {
-    Referee referee(3, Field{}, first);
-    Ball ball;
-    double now = 0;
-    run(referee, ball, now, 3);
-    EXPECT_EQ(referee.mode(),
+    Refereed game(3, Field{}, first);
+    game.run(3);
+    EXPECT_EQ(game.referee.mode(),
               first == Team::kLeft ? PlayMode::kKickOffLeft : PlayMode::kKickOffRight);
     // After a goal the conceding side kicks off, whoever began.
-    run(referee, ball, now, 5.5);
-    ball.place(-10.6, 0);
-    run(referee, ball, now, 5.52);
-    run(referee, ball, now, 8.52);
-    EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
+    game.run(5.5);
+    game.ball.place(-10.6, 0);
+    game.run(5.52);
+    game.run(8.52);
+    EXPECT_EQ(game.referee.mode(), PlayMode::kKickOffLeft);
   }
 }
 
 TEST(PracticeReferee, FirstTouchStartsPlay) {
-  Referee referee(0);
-  Ball ball;
-  double now = 0;
-  run(referee, ball, now, 0.02);
-  ASSERT_EQ(referee.mode(), PlayMode::kKickOffLeft);
-  run(referee, ball, now, 0.04, Team::kRight);
-  EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
+  Refereed game(0);
+  game.run(0.02);
+  ASSERT_EQ(game.referee.mode(), PlayMode::kKickOffLeft);
+  game.run(0.04, Team::kRight);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kPlayOn);
 }
 
 TEST(PracticeReferee, GoalsPauseThreeSecondsThenTheOtherSideKicksOff) {
-  Referee referee(0);
-  Ball ball;
-  double now = 0;
-  run(referee, ball, now, 2.5);
-  ASSERT_EQ(referee.mode(), PlayMode::kPlayOn);
-  ball.place(10.5 + kBallRadius, 0.5);  // on the line: not yet wholly over it
-  run(referee, ball, now, 2.52);
-  EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
-  ball.place(10.55, 0.5);
-  ball.vx = 1;
-  run(referee, ball, now, 2.54);
-  EXPECT_EQ(referee.mode(), PlayMode::kGoalLeft);
-  EXPECT_STREQ(play_mode_text(referee.mode()), "Goal_Left");
-  EXPECT_EQ(referee.score(Team::kLeft), 1);
-  EXPECT_EQ(ball.vx, 0);
-  EXPECT_TRUE(referee.beams_allowed());
-  EXPECT_FALSE(referee.ball_in_play());
-  ASSERT_EQ(referee.goals().size(), 1u);
-  EXPECT_NEAR(referee.goals()[0].time, 2.54, 1e-9);
-  run(referee, ball, now, 5.52);
-  EXPECT_EQ(referee.mode(), PlayMode::kGoalLeft);
-  run(referee, ball, now, 5.54);
-  EXPECT_EQ(referee.mode(), PlayMode::kKickOffRight);
-  EXPECT_EQ(ball.x, 0);
-  EXPECT_EQ(ball.y, 0);
+  Refereed game(0);
+  game.run(2.5);
+  ASSERT_EQ(game.referee.mode(), PlayMode::kPlayOn);
+  game.ball.place(10.5 + kBallRadius, 0.5);  // on the line: not yet wholly over it
+  game.run(2.52);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kPlayOn);
+  game.ball.place(10.55, 0.5);
+  game.ball.vx = 1;
+  game.run(2.54);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kGoalLeft);
+  EXPECT_STREQ(play_mode_text(game.referee.mode()), "Goal_Left");
+  EXPECT_EQ(game.referee.score(Team::kLeft), 1);
+  EXPECT_EQ(game.ball.vx, 0);
+  EXPECT_TRUE(game.referee.beams_allowed());
+  EXPECT_FALSE(game.referee.ball_in_play());
+  ASSERT_EQ(game.referee.goals().size(), 1u);
+  EXPECT_NEAR(game.referee.goals()[0].time, 2.54, 1e-9);
+  game.run(5.52);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kGoalLeft);
+  game.run(5.54);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kKickOffRight);
+  EXPECT_EQ(game.ball.x, 0);
+  EXPECT_EQ(game.ball.y, 0);
 
-  run(referee, ball, now, 6, Team::kRight);
-  ball.place(-10.6, -0.9);
-  run(referee, ball, now, 6.02);
-  EXPECT_EQ(referee.mode(), PlayMode::kGoalRight);
-  EXPECT_EQ(referee.score(Team::kRight), 1);
-  run(referee, ball, now, 9.02);
-  EXPECT_EQ(referee.mode(), PlayMode::kKickOffLeft);
+  game.run(6, Team::kRight);
+  game.ball.place(-10.6, -0.9);
+  game.run(6.02);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kGoalRight);
+  EXPECT_EQ(game.referee.score(Team::kRight), 1);
+  game.run(9.02);
+  EXPECT_EQ(game.referee.mode(), PlayMode::kKickOffLeft);
 }
 
 struct OutCase {
@@ -267,25 +262,23 @@ const OutCase kOuts[] = {
 TEST(PracticeReferee, BallsLeavingTheFieldAreBroughtBack) {
   for (const OutCase& c : kOuts) {
     SCOPED_TRACE(c.what);
-    Referee referee(0);
-    Ball ball;
-    double now = 0;
-    run(referee, ball, now, 0.04, c.last_touch);
-    run(referee, ball, now, 2.5);
-    ASSERT_EQ(referee.mode(), PlayMode::kPlayOn);
-    ball.place(c.x, c.y);
-    ball.vx = 1;
-    run(referee, ball, now, 2.52);
-    EXPECT_EQ(referee.mode(), c.mode);
-    EXPECT_NEAR(ball.x, c.placed_x, 1e-9);
-    EXPECT_NEAR(ball.y, c.placed_y, 1e-9);
-    EXPECT_EQ(ball.vx, 0);
-    EXPECT_FALSE(referee.beams_allowed());
-    EXPECT_FALSE(referee.ball_in_play());
-    run(referee, ball, now, 3.5);
-    EXPECT_EQ(referee.mode(), c.mode);
-    run(referee, ball, now, 3.52);  // a second of pause
-    EXPECT_EQ(referee.mode(), PlayMode::kPlayOn);
+    Refereed game(0);
+    game.run(0.04, c.last_touch);
+    game.run(2.5);
+    ASSERT_EQ(game.referee.mode(), PlayMode::kPlayOn);
+    game.ball.place(c.x, c.y);
+    game.ball.vx = 1;
+    game.run(2.52);
+    EXPECT_EQ(game.referee.mode(), c.mode);
+    EXPECT_NEAR(game.ball.x, c.placed_x, 1e-9);
+    EXPECT_NEAR(game.ball.y, c.placed_y, 1e-9);
+    EXPECT_EQ(game.ball.vx, 0);
+    EXPECT_FALSE(game.referee.beams_allowed());
+    EXPECT_FALSE(game.referee.ball_in_play());
+    game.run(3.5);
+    EXPECT_EQ(game.referee.mode(), c.mode);
+    game.run(3.52);  // a second of pause
+    EXPECT_EQ(game.referee.mode(), PlayMode::kPlayOn);
   }
 }
 
@@ -305,16 +298,14 @@ TEST(PracticeReferee, JudgesTheBallOnTheFieldItWasGiven) {
   const Field wide({30, 20, 2.1f});
   for (const OutCase& c : kOutsOnTheWideField) {
     SCOPED_TRACE(c.what);
-    Referee referee(0, wide);
-    Ball ball;
-    double now = 0;
-    run(referee, ball, now, 0.04, c.last_touch);
-    run(referee, ball, now, 2.5);
-    ball.place(c.x, c.y);
-    run(referee, ball, now, 2.52);
-    EXPECT_EQ(referee.mode(), c.mode);
-    EXPECT_NEAR(ball.x, c.placed_x, 1e-6);
-    EXPECT_NEAR(ball.y, c.placed_y, 1e-6);
+    Refereed game(0, wide);
+    game.run(0.04, c.last_touch);
+    game.run(2.5);
+    game.ball.place(c.x, c.y);
+    game.run(2.52);
+    EXPECT_EQ(game.referee.mode(), c.mode);
+    EXPECT_NEAR(game.ball.x, c.placed_x, 1e-6);
+    EXPECT_NEAR(game.ball.y, c.placed_y, 1e-6);
   }
 }
 
@@ -339,13 +330,11 @@ TEST(PracticeReferee, ModeTextsAreTheServers) {
 }
 
 TEST(PracticeReferee, TheHalfEndsAfterThreeHundredSecondsOfGameTime) {
-  Referee referee(1);
-  Ball ball;
-  double now = 0;
-  run(referee, ball, now, 300.98);
-  EXPECT_FALSE(referee.half_over());
-  run(referee, ball, now, 301.0);
-  EXPECT_TRUE(referee.half_over());
+  Refereed game(1);
+  game.run(300.98);
+  EXPECT_FALSE(game.referee.half_over());
+  game.run(301.0);
+  EXPECT_TRUE(game.referee.half_over());
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(PracticeWorkPool, EveryJobRunsOncePerStep) {
     for (int step = 0; step < 300; ++step) {
       const int count = step % 41;
       for (auto& r : runs) r.store(0);
-      pool.run(count, [&](int i) { runs[i].fetch_add(1); });
+      pool.run(
+          count, [&](int i) { runs[i].fetch_add(1); }, [] {});
       for (int i = 0; i < 40; ++i) ASSERT_EQ(runs[i].load(), i < count ? 1 : 0) << "step " << step;
     }
   }

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
+#include "runtime/params.h"
 #include "support/child_process.h"
 #include "support/fake_server.h"
 
@@ -43,6 +45,21 @@ TEST(Binary, HelpPrintsGreetingAndUsageAndExitsZero) {
     EXPECT_TRUE(EndsWith(player.out(), kUsage)) << player.out();
     EXPECT_EQ(player.out().find("connecting"), std::string::npos);
   }
+}
+
+// A JSON reader takes the table whole: no greeting before it, whatever the other options.
+TEST(Binary, ParamsTablePrintsItsJsonAlone) {
+  const std::string params = std::string(VANDREL_RUN_DIR) + "/table-params.json";
+  std::ofstream(params) << R"({"step_height": 0.03})";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--params-table"},
+        {"--num=3", "--params=" + params, "--params-table"}}) {
+    ChildProcess player = StartPlayer(args);
+    EXPECT_EQ(player.Wait(), 0) << args.back();
+    EXPECT_TRUE(nlohmann::json::accept(player.out())) << player.out();
+    EXPECT_EQ(player.out(), TunableTableJson() + "\n");
+  }
+  std::remove(params.c_str());
 }
 
 TEST(Binary, NoServerEndsWithStatusOne) {

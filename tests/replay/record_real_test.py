@@ -16,6 +16,8 @@ import threading
 import time
 import unittest
 
+from toolkit import replay_from_monitor
+
 SOURCE_DIR = MONITOR = None
 
 
@@ -33,8 +35,6 @@ def monitor_line(time, mode="PlayOn", score=(0, 0), robots=(), ball=(0, 0, 0.04)
 
 def build(lines):
     """The replay the writer makes of the lines, parsed."""
-    sys.path.insert(0, os.path.join(SOURCE_DIR, "scripts", "lib"))
-    import replay_from_monitor
     out = io.StringIO()
     builder = replay_from_monitor.ReplayBuilder(out)
     for line in lines:
@@ -106,8 +106,6 @@ class ReplayFromMonitor(unittest.TestCase):
                                  "tilt": float("nan")}]},
             [],
         ]
-        sys.path.insert(0, os.path.join(SOURCE_DIR, "scripts", "lib"))
-        import replay_from_monitor
         for bad in bad_lines:
             with self.subTest(bad=json.dumps(bad)[:80]):
                 out = io.StringIO()

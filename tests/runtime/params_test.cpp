@@ -33,16 +33,16 @@ TEST(ParamsFile, GoodFilesMoveOnlyTheNamedValues) {
                      "walk_approach_steps": 5, "turn_centre": -0.1})"),
                              tunables, error))
       << error;
-  EXPECT_EQ(tunables.walk.step_x_max, 0.13);
+  EXPECT_EQ(tunables.walk.step_x_default, 0.13);
   EXPECT_EQ(tunables.behaviour.walk_step_duration, 0.2);
   EXPECT_EQ(tunables.motion.walk_approach_steps, 5);
-  EXPECT_EQ(tunables.motion.turn_centre, -0.1);
+  EXPECT_EQ(tunables.motion.rot_center_x, -0.1);
   EXPECT_EQ(tunables.walk.step_height, walk_params().step_height);
   EXPECT_EQ(tunables.behaviour.shot_step_duration, behaviour_params().shot_step_duration);
 
   Tunables untouched;
   ASSERT_TRUE(ReadParamsFile(ParamsFile("{}"), untouched, error)) << error;
-  EXPECT_EQ(untouched.walk.step_x_max, 0.09);
+  EXPECT_EQ(untouched.walk.step_x_default, 0.09);
 }
 
 TEST(ParamsFile, BadFilesAreRefusedWithTheFileAndTheKey) {
@@ -63,6 +63,8 @@ TEST(ParamsFile, BadFilesAreRefusedWithTheFileAndTheKey) {
       {R"({"walk_step_duration": 0.3})", "key 'walk_step_duration': 0.3 is outside 0.12 to 0.24"},
       {R"({"walk_approach_steps": 0})", "key 'walk_approach_steps': 0 is outside 1 to 30"},
       {R"({"walk_approach_steps": 2.5})", "key 'walk_approach_steps': 2.5 is not a whole number"},
+      {R"({"align_side_from_miss": 0.5})", "key 'align_side_from_miss': 0.5 is not a whole number"},
+      {R"({"align_side_from_miss": 2})", "key 'align_side_from_miss': 2 is outside 0 to 1"},
   };
   for (const Case& c : cases) {
     const std::string path = ParamsFile(c.text);
@@ -101,7 +103,7 @@ TEST(ParamsTable, NamesAreUniqueAndEveryDefaultLiesInItsRange) {
   ASSERT_TRUE(ReadParamsFile(ParamsFile(defaults.dump()), read, error)) << error;
   const Tunables designed;
   for (const TunableEntry& entry : TunableTable()) {
-    EXPECT_EQ(entry.field(read), entry.field(const_cast<Tunables&>(designed))) << entry.name;
+    EXPECT_EQ(entry.get(read), entry.get(designed)) << entry.name;
   }
 }
 

@@ -1,13 +1,9 @@
-"""Judging of ground-truth series (scripts/lib/ground_truth.py); needs no server."""
+"""Judging of ground-truth series (toolkit/ground_truth.py); needs no server."""
 
 import math
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "scripts", "lib"))
-import ground_truth as gt  # noqa: E402
+from toolkit import ground_truth as gt
 
 STEP = 0.02
 
@@ -36,7 +32,7 @@ HIGH = (3.0, 2.0)
 
 class JudgeDrop(unittest.TestCase):
     def test_cases(self):
-        # (what, stretches, landed, stood, get-up time, longest lying)
+        # (what, stretches, landed, stood, get-up time, longest time down)
         cases = [
             ("lands, lies 4 s, stands",
              [(0.3,) + STANDING, (0.5,) + HIGH, (4.0,) + LYING, (2.0,) + STANDING],
@@ -46,8 +42,8 @@ class JudgeDrop(unittest.TestCase):
              True, True, 2.0, 1.98),
             ("never stands again",
              [(0.5,) + HIGH, (10.0,) + LYING], True, False, None, 9.98),
-            ("upright but too low is a squat, not standing",
-             [(0.5,) + HIGH, (1.0,) + LYING, (3.0, 0.2, 5.0)], True, False, None, 0.98),
+            ("upright but too low is a squat, not standing: still down",
+             [(0.5,) + HIGH, (1.0,) + LYING, (3.0, 0.2, 5.0)], True, False, None, 3.98),
             ("a stand shorter than the hold does not count; the later one does",
              [(0.5,) + HIGH, (1.0,) + LYING, (0.5,) + STANDING, (1.0,) + LYING,
               (1.5,) + STANDING],
@@ -101,8 +97,8 @@ class Play(unittest.TestCase):
         cases = [
             ("none", [(5.0,) + STANDING], 0),
             ("one, then up", [(1.0,) + STANDING, (2.0,) + LYING, (2.0,) + STANDING], 1),
-            ("a flicker shorter than the hold", [(1.0,) + STANDING, (0.3,) + LYING,
-                                                 (1.0,) + STANDING], 0),
+            ("down past 60 degrees however briefly", [(1.0,) + STANDING, (0.3,) + LYING,
+                                                      (1.0,) + STANDING], 1),
             ("two", [(1.0,) + STANDING, (1.0,) + LYING, (1.0,) + STANDING, (1.0,) + LYING], 2),
             ("one that lasts to the end", [(1.0,) + STANDING, (5.0,) + LYING], 1),
             ("one, sitting up between two spells of lying", [(1.0,) + STANDING, (2.0,) + LYING,
@@ -113,11 +109,12 @@ class Play(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(gt.count_falls(series(*stretches)), falls)
 
-    def test_distance_ignores_sway_within_a_sample_interval(self):
-        # Walks 1 m along x in 10 s while swaying 2 cm sideways every cycle.
+    def test_distance_ignores_sway_within_a_second(self):
+        # Walks 1 m along x in 10 s while swaying 2 cm sideways every cycle: the path through
+        # the means of the whole seconds 0 to 9.
         s = [(round(i * STEP, 2), body(0.3, 5, x=i * STEP / 10, y=0.02 * (i % 2)))
              for i in range(501)]
-        self.assertAlmostEqual(gt.distance_walked(s), 1.0, delta=0.03)
+        self.assertAlmostEqual(gt.distance_walked(s), 0.9, delta=0.01)
 
     def test_robot_is_found_by_team_and_number(self):
         frame = {"robots": [dict(body(0.3, 0), unum=2), dict(body(0.3, 0), unum=2, team="right")]}

@@ -1,19 +1,15 @@
 """scripts/real-falls: falls and standing time shared out by situation, on synthetic frames."""
 
-import importlib.machinery
-import importlib.util
 import json
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
+from toolkit import real_falls
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "real-falls")
-loader = importlib.machinery.SourceFileLoader("real_falls", SCRIPT)
-real_falls = importlib.util.module_from_spec(importlib.util.spec_from_loader("real_falls", loader))
-loader.exec_module(real_falls)
 
 DT = 0.04
 
@@ -79,9 +75,14 @@ class Situations(unittest.TestCase):
         before = frames([[robot("left", 1, 0.0, tilt=80)]] * 5, mode="BeforeKickOff")
         after = [(path, dict(f, time=f["time"] + 1)) for path, f in
                  frames([[robot("left", 1, 0.0, tilt=80)]] * 5)]
-        falls, seconds = real_falls.tally(real_falls_frames(before + after))
-        self.assertEqual(sum(falls.values()), 1)  # lying at the kick-off: one fall, counted once
+        falls, seconds = real_falls.tally(iter(before + after))
+        self.assertEqual(sum(falls.values()), 0)  # lying at the kick-off: it fell before
         self.assertEqual(sum(seconds.values()), 0)
+        # Fallen before the kick-off and up again: its fall after that counts.
+        up = [(path, dict(f, time=f["time"] + 2)) for path, f in
+              frames([[robot("left", 1, 0.0)]] * 5 + [[robot("left", 1, 0.0, tilt=80)]])]
+        falls, _ = real_falls.tally(iter(before + after + up))
+        self.assertEqual(sum(falls.values()), 1)
 
     def test_the_command_reads_recorded_lines_and_says_each_situation(self):
         with tempfile.NamedTemporaryFile("w", suffix=".jsonl", delete=False) as f:
@@ -89,26 +90,17 @@ class Situations(unittest.TestCase):
             for _, frame in frames([[robot("left", 1, 0.0)]] * 3 + [[robot("left", 1, 0.0, tilt=70)]]):
                 f.write(json.dumps(frame) + "\n")
             f.write('{"time": 1.0, "robo')  # cut short when the recording stopped
-        result = subprocess.run([sys.executable, SCRIPT, f.name], capture_output=True, text=True)
+        result = subprocess.run([SCRIPT, f.name], capture_output=True, text=True)
         os.remove(f.name)
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stdout.splitlines()
         self.assertEqual([line.split("  ")[0] for line in lines],
                          list(real_falls.SITUATIONS) + ["all"])
         self.assertIn("standing             1 falls", lines[-2])
-        missing = subprocess.run([sys.executable, SCRIPT, "/nonexistent.jsonl"],
+        missing = subprocess.run([SCRIPT, "/nonexistent.jsonl"],
                                  capture_output=True, text=True)
         self.assertEqual(missing.returncode, 1)
         self.assertEqual(missing.stderr.count("\n"), 1)
-
-
-def real_falls_frames(pairs):
-    """The frames as read_frames gives them: from the kick-off on."""
-    kicked_off = False
-    for path, frame in pairs:
-        kicked_off = kicked_off or frame["play_mode"] != "BeforeKickOff"
-        if kicked_off:
-            yield path, frame
 
 
 if __name__ == "__main__":

@@ -1,18 +1,14 @@
 """The team's robot types: the default table, --types lists, and start-team's refusal."""
 
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-MODULE = os.path.join(ROOT, "scripts", "lib", "team_types.py")
+from toolkit import team_types
 
-found = importlib.util.spec_from_file_location("team_types", MODULE)
-team_types = importlib.util.module_from_spec(found)
-found.loader.exec_module(team_types)
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
 class Rules(unittest.TestCase):
@@ -43,7 +39,8 @@ class Rules(unittest.TestCase):
 
     def test_the_command_line_prints_or_refuses_in_one_line(self):
         def run(*args):
-            return subprocess.run([sys.executable, MODULE, *args], capture_output=True, text=True)
+            return subprocess.run([sys.executable, "-m", "toolkit.team_types", *args],
+                                  capture_output=True, text=True)
 
         printed = run()
         self.assertEqual(printed.returncode, 0)

@@ -5,12 +5,11 @@ import sys
 import tempfile
 import unittest
 
+from series.aggregate import aggregate, decide, match_record, paired_differences, summarise
+from series.jobs import Job, job_list, read_jobs, read_results
+from toolkit.stats import mean_interval, signed_rank_p
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-SERIES = os.path.join(HERE, "..", "..", "series")
-sys.path.insert(0, SERIES)
-from aggregate import (aggregate, decide, match_record, mean_interval,  # noqa: E402
-                       paired_differences, read_results, signed_rank_p, summarise)
-from jobs import Job, job_list, read_jobs  # noqa: E402
 
 DATA = os.path.join(HERE, "data")
 
@@ -197,7 +196,7 @@ class RecordedSeriesTest(unittest.TestCase):
     def test_the_command_writes_the_files_and_says_it_in_lines(self):
         with tempfile.TemporaryDirectory() as out:
             result = subprocess.run(
-                [sys.executable, os.path.join(SERIES, "aggregate.py"), "--jobs", self.JOBS,
+                [sys.executable, "-m", "series.aggregate", "--jobs", self.JOBS,
                  "--results", self.RESULTS, "--out", out, "--a", "HEAD", "--b", "HEAD", "--ab"],
                 capture_output=True, text=True)
             self.assertEqual(result.returncode, 0, result.stderr)

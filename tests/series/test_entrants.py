@@ -4,13 +4,12 @@ import json
 import os
 import shutil
 import stat
-import sys
 import tempfile
 import unittest
 
+from series.entrants import EntrantError, entrants, ship
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "series"))
-from entrants import EntrantError, entrants, ship  # noqa: E402
 
 
 def write(path, text, mode=0o644):

@@ -1,9 +1,6 @@
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "series"))
-from jobs import Job, format_jobs, job_list, missing, read_jobs  # noqa: E402
+from series.jobs import Job, format_jobs, job_list, missing, read_jobs
 
 
 class JobListTest(unittest.TestCase):

@@ -9,14 +9,12 @@ import sys
 import tempfile
 import unittest
 
+from series.jobs import format_jobs, job_list
+from toolkit.team_types import TEAM_TYPES
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SERIES = os.path.join(ROOT, "series")
-sys.path.insert(0, SERIES)
-from jobs import format_jobs, job_list  # noqa: E402
-
-sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
-from team_types import TEAM_TYPES  # noqa: E402
 
 PLAYER = os.environ.get("VANDREL_BINARY")
 SERVER = os.environ.get("VANDREL_PRACTICE_BINARY")
@@ -26,7 +24,8 @@ def make_ship(folder):
     ship = os.path.join(folder, "ship")
     os.makedirs(os.path.join(ship, "practice"))
     shutil.copy(os.path.join(SERIES, "match"), ship)
-    shutil.copy(os.path.join(ROOT, "scripts", "lib", "team_types.py"), ship)
+    shutil.copytree(os.path.join(ROOT, "toolkit"), os.path.join(ship, "toolkit"),
+                    ignore=shutil.ignore_patterns("__pycache__", "*.md"))
     os.symlink(SERVER, os.path.join(ship, "practice", "vandrel-practice"))
     for entrant in ("A", "B"):
         player = os.path.join(ship, "players", entrant)
@@ -104,7 +103,7 @@ class PlayTest(unittest.TestCase):
         self.assertEqual(records, [])
         self.assertIn("match 1 (seed 1): team B did not register", progress)
         result = subprocess.run(
-            [sys.executable, os.path.join(SERIES, "aggregate.py"), "--jobs",
+            [sys.executable, "-m", "series.aggregate", "--jobs",
              os.path.join(self.folder, "jobs.tsv"), "--results",
              os.path.join(self.folder, "matches.jsonl"), "--out", self.folder],
             capture_output=True, text=True)

@@ -1,6 +1,8 @@
 import argparse
 import json
 import os
+import random
+import select
 import shlex
 import shutil
 import socket
@@ -9,11 +11,12 @@ import tempfile
 import unittest
 from unittest import mock
 
+from toolkit import ports, real_match, real_server
+from toolkit.ground_truth import MatchTruth
+from toolkit.real_match import Match, MatchError
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")
-sys.path.insert(0, os.path.join(HERE, "..", "..", "series"))
-import real_match  # noqa: E402
-from real_match import GroundTruth, Match, MatchError  # noqa: E402
 
 
 def frame(time, mode="PlayOn", score=(0, 0), robots=()):
@@ -24,7 +27,7 @@ def frame(time, mode="PlayOn", score=(0, 0), robots=()):
 
 
 def truth_of(frames):
-    truth = GroundTruth()
+    truth = MatchTruth()
     for f in frames:
         truth.feed(f)
     return truth.summary(1.0, "time")
@@ -34,10 +37,10 @@ class GroundTruthTest(unittest.TestCase):
     def test_falls_and_getups_from_the_tilt(self):
         cases = [
             # tilts of one robot a second apart after the kick-off, falls, get-ups, the longest
-            # time lying in one go
-            ([0, 10, 70, 89, 50, 20, 2], 1, 1, 2.0),   # fell, got up
+            # time down in one go (from the fall to the get-up)
+            ([0, 10, 70, 89, 50, 20, 2], 1, 1, 3.0),   # fell, got up
             ([0, 59, 45, 59, 0], 0, 0, 0.0),           # wobbled, never past 60 degrees
-            ([0, 61, 35, 61, 29, 61], 2, 1, 2.0),      # a get-up needs under 30: one, then down
+            ([0, 61, 35, 61, 29, 61], 2, 1, 3.0),      # a get-up needs under 30: one, then down
             ([80, 90, 85], 1, 0, 2.0),                 # lying from the kick-off on: one fall
         ]
         # Sitting up on the way from the back to the front: upright, but too low to stand.
@@ -46,7 +49,7 @@ class GroundTruthTest(unittest.TestCase):
             frames.append(frame(1.0 + i, robots=[("left", 2, 0.0, tilt)]))
             frames[-1]["robots"][0]["pos"][2] = z
         player = truth_of(frames)["players"][0]
-        self.assertEqual((player["falls"], player["getups"], player["longest_lying"]), (1, 1, 2.0))
+        self.assertEqual((player["falls"], player["getups"], player["longest_lying"]), (1, 1, 3.0))
         for tilts, falls, getups, lying in cases:
             with self.subTest(tilts=tilts):
                 frames = [frame(0.0, "KickOff_Left", robots=[("left", 2, 0.0, 0.0)])]
@@ -120,14 +123,16 @@ class GroundTruthTest(unittest.TestCase):
 
 
 def free_base_port():
-    """A base port whose slot-1 pair and the pair one stride up are free."""
+    """A base port whose slot-1 pair and the pair one stride up are free, below the ephemeral
+    ports: those of the connections other tests make come and go, and one could take a pair
+    between the look and the server's start."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as file:
+        ephemeral = int(file.read().split()[0])
     for _ in range(50):
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
-        pairs = real_match.port_pairs(port - 2, 1)[:2]
-        if port < 60000 and all(real_match.port_is_free(p) for pair in pairs for p in pair):
-            return port - 2
+        base = random.randrange(10000, ephemeral - ports.PORT_STRIDE - 4)
+        pairs = ports.candidates(ports.slot_pair(base, 1))[:2]
+        if all(ports.port_is_free(p) for pair in pairs for p in pair):
+            return base
     raise unittest.SkipTest("no free ports on 127.0.0.1")
 
 
@@ -180,6 +185,35 @@ class JoinTest(unittest.TestCase):
         self.assertEqual(self.started("B"), [[port, "--team=B", f"--num={n}", "--type=0", "--sync"]
                                              for n in (1, 2)])
 
+    def test_players_slow_to_ask_for_their_body_join_at_once(self):
+        # Busy for 30 of the server's steps after connecting: the server would step on with the
+        # players on the field, were they not stopped.
+        summary = self.play(FAKE_REQUEST_DELAY="0.3")
+        self.assertEqual(summary["joins_again"], 0)
+        self.assertEqual(len(summary["players"]), 4)
+
+    def test_a_team_slow_to_ask_for_its_bodies_joins_without_a_hold(self):
+        # The search and real-check start their players as a Team: on a sync server each asks
+        # with the others stopped, so none comes after the server's grace steps.
+        logs = tempfile.mkdtemp(prefix="vandrel-team-test.")
+        self.addCleanup(shutil.rmtree, logs)
+        launch = real_server.command_launcher(
+            shlex.join([sys.executable, os.path.join(DATA, "fake_sync_server.py")]), True, logs)
+        server = real_server.RealServer(launch, ports.slot_pair(self.base, 1),
+                                        os.path.join(logs, "server.log"))
+        self.addCleanup(server.stop)
+        lines = socket.create_connection(("127.0.0.1", server.monitor_port)).makefile("rb")
+        self.addCleanup(lines.close)
+        build = os.path.join(self.ship, "players", "A")
+        with mock.patch.dict(os.environ, FAKE_REQUEST_DELAY="0.3"):
+            team = real_server.Team(build, server.agent_port, (1, 2, 3), True, logs, build)
+        self.addCleanup(team.stop)
+        robots = 0
+        while robots < 3:
+            ready = select.select([lines], [], [], 3.0)[0]
+            self.assertTrue(ready, "the server held")
+            robots = len(json.loads(lines.readline())["robots"])
+
     def test_a_player_that_holds_the_server_is_dropped_and_started_again(self):
         summary = self.play(FAKE_HOLD="2")
         self.assertEqual(summary["joins_again"], 1)
@@ -199,7 +233,7 @@ class JoinTest(unittest.TestCase):
             other.bind(("127.0.0.1", self.base + 3))  # the slot's monitor port
             other.listen()
             self.play()
-        moved = f"--port={self.base + 2 + real_match.PORT_STRIDE}"
+        moved = f"--port={self.base + 2 + ports.PORT_STRIDE}"
         self.assertEqual({argv[0] for argv in self.started("A") + self.started("B")}, {moved})
 
 

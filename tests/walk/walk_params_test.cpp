@@ -61,10 +61,10 @@ walk_params With(double walk_params::*field, double value) {
 TEST(TunedWalk, LongerStepsHigherLiftsAndALowerTorsoWalkAsPlanned) {
   const TunedWalkCase cases[] = {
       {walk_params(), 6, 0.09, 0.025, 0.311486},
-      {With(&walk_params::step_x_max, 0.135), 4, 0.135, 0.025, 0.311486},
-      {With(&walk_params::step_x_max, 0.05), 11, 0.54 / 11, 0.025, 0.311486},
+      {With(&walk_params::step_x_default, 0.135), 4, 0.135, 0.025, 0.311486},
+      {With(&walk_params::step_x_default, 0.05), 11, 0.54 / 11, 0.025, 0.311486},
       {With(&walk_params::step_height, 0.04), 6, 0.09, 0.04, 0.311486},
-      {With(&walk_params::torso_height, 0.29), 6, 0.09, 0.025, 0.29},
+      {With(&walk_params::torso_center_height_default, 0.29), 6, 0.09, 0.025, 0.29},
   };
   InScratchFolder scratch;
   for (const TunedWalkCase& c : cases) {
@@ -106,7 +106,7 @@ std::string FirstUnplannedWalk(const Tunables& tunables, const body_type& body) 
   }
   for (double angle : {-3.0, -1.0, -0.3, 0.3, 1.0, 3.0}) {
     walk w = idle;
-    if (!w.init_walk_rotate(angle, tunables.motion.turn_centre,
+    if (!w.init_walk_rotate(angle, tunables.motion.rot_center_x,
                             tunables.motion.turn_step_duration)) {
       return "turn by " + std::to_string(angle);
     }
@@ -141,7 +141,7 @@ TEST(ShippedParams, PlanEveryWalkOfTheRobotTypesTheyAreFor) {
   Tunables close_feet;
   std::string error;
   ASSERT_TRUE(ReadParamsFile(VANDREL_SOURCE_DIR "/params/sprint.json", close_feet, error));
-  close_feet.walk.feet_distance = 0.0887;
+  close_feet.walk.dist_between_feet_p_points = 0.0887;
   EXPECT_EQ(FirstUnplannedWalk(close_feet, BodyType(0)), "walk to x -1, y -1");
 }
 

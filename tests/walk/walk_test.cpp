@@ -169,29 +169,36 @@ TEST_F(Walk, ForwardWalkOfThirtyCentimetres) {
   ExpectFeetAtRest(*w);
 }
 
-TEST_F(Walk, DiagonalWalkWithShortSteps) {
-  ASSERT_TRUE(w->init_walk_translate(0.1, 0.1, 0.18));
-  EXPECT_EQ(w->n_sup, 9);
-  EXPECT_EQ(w->n_half, 5);
-  EXPECT_EQ(w->n_steps, 4);
-  EXPECT_EQ(w->n_steps_total, 5);
-  EXPECT_NEAR(w->step_x, 0.025, 1e-12);
-  EXPECT_NEAR(w->step_y, 0.05, 1e-12);
-  const std::vector<Sample> s = RunToEnd(*w);
-  EXPECT_NEAR(s.back().com_x, 0.1108, 1e-9);
-  EXPECT_NEAR(s.back().com_y, 0.1, 1e-9);
-  ExpectFeetAtRest(*w);
-}
+// Straight walks other than the worked one: how they are cut into steps, and where they end.
+struct StraightWalkCase {
+  const char* what;
+  double x, y, t;                  // the request
+  int64_t n_sup, n_half, n_steps;  // the plan; a closing step follows the n_steps
+  double step_x, step_y;
+  double end_x, end_y;  // the COM at rest
+};
 
-TEST_F(Walk, TinyForwardRequestMakesOneStepAndAClosingStep) {
-  ASSERT_TRUE(w->init_walk_translate(0.0006, 0, 0.24));
-  EXPECT_EQ(w->n_steps, 1);
-  EXPECT_EQ(w->n_steps_total, 2);
-  EXPECT_NEAR(w->step_x, 0.0006, 1e-15);
-  EXPECT_EQ(w->step_y, 0);
-  const std::vector<Sample> s = RunToEnd(*w);
-  EXPECT_NEAR(s.back().com_x, 0.0114, 1e-9);
-  ExpectFeetAtRest(*w);
+const StraightWalkCase kStraightWalks[] = {
+    {"diagonal with short steps", 0.1, 0.1, 0.18, 9, 5, 4, 0.025, 0.05, 0.1108, 0.1},
+    {"a tiny forward request: one step and the closing step", 0.0006, 0, 0.24, 12, 6, 1, 0.0006, 0,
+     0.0114, 0},
+};
+
+TEST_F(Walk, StraightWalksEndWithTheFeetAtRest) {
+  for (const StraightWalkCase& c : kStraightWalks) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(w->init_walk_translate(c.x, c.y, c.t));
+    EXPECT_EQ(w->n_sup, c.n_sup);
+    EXPECT_EQ(w->n_half, c.n_half);
+    EXPECT_EQ(w->n_steps, c.n_steps);
+    EXPECT_EQ(w->n_steps_total, c.n_steps + 1);
+    EXPECT_NEAR(w->step_x, c.step_x, 1e-15);
+    EXPECT_NEAR(w->step_y, c.step_y, 1e-15);
+    const std::vector<Sample> s = RunToEnd(*w);
+    EXPECT_NEAR(s.back().com_x, c.end_x, 1e-9);
+    EXPECT_NEAR(s.back().com_y, c.end_y, 1e-9);
+    ExpectFeetAtRest(*w);
+  }
 }
 
 TEST_F(Walk, RequestsWithinTheThresholdAreRefused) {

@@ -42,11 +42,7 @@ TEST_F(WorldTest, BallFromLastFixAndHeadHeading) {
 
 TEST_F(WorldTest, BallSeenAtAFixIsCopiedWithItsDistance) {
   const Pose pose{1, 1, 0};
-  StartCycle();
-  See(VO_G1R, pose);
-  See(VO_G2R, pose);
-  agent->vision_sense[VO_BALL] = Relative(2, 90);
-  agent->InterpreteObjectVision();
+  Pass(pose, {VO_G1R, VO_G2R}, Relative(2, 90));
   ASSERT_EQ(agent->info_status.fix_cycle, agent->cycle);
   EXPECT_NEAR(agent->known_ball_x, 1, 1e-3);
   EXPECT_NEAR(agent->known_ball_y, 3, 1e-3);
@@ -75,17 +71,11 @@ TEST_F(WorldTest, BallDistanceLessTheMargin) {
 // Seen but no fix: the ball moves, the distance the behaviours read does not.
 TEST_F(WorldTest, BallWithoutFixKeepsTheOldDistance) {
   const Pose pose{1, 1, 0};
-  StartCycle();
-  See(VO_G1R, pose);
-  See(VO_G2R, pose);
-  agent->vision_sense[VO_BALL] = Relative(2, 90);
-  agent->InterpreteObjectVision();
+  Pass(pose, {VO_G1R, VO_G2R}, Relative(2, 90));
   const float distance = agent->ball_distance;
 
   for (int pass = 0; pass < 5; ++pass) Pass(pose, {});  // the landmarks age out
-  StartCycle();
-  agent->vision_sense[VO_BALL] = Relative(4, 90);
-  agent->InterpreteObjectVision();
+  Pass(pose, {}, Relative(4, 90));
   ASSERT_NE(agent->info_status.fix_cycle, agent->cycle);
   EXPECT_NEAR(agent->ball_y, 5, 1e-3);
   EXPECT_NEAR(agent->known_ball_y, 3, 1e-3);

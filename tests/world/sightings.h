@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "agent/nao_behavior.h"
 
@@ -61,10 +62,13 @@ class WorldTest : public ::testing::Test {
     agent->vision_sense[id] = Sighting(pose, agent->landmark_xy[id][0], agent->landmark_xy[id][1]);
   }
 
-  // One world-model pass in a new cycle, with the given landmarks seen from `pose`.
-  void Pass(const Pose& pose, std::initializer_list<int> seen) {
+  // One world-model pass in a new cycle, with the given landmarks seen from `pose`, and the ball
+  // if it is given.
+  void Pass(const Pose& pose, std::initializer_list<int> seen,
+            std::optional<NaoBehavior::VisionSense_t> ball = std::nullopt) {
     StartCycle();
     for (int id : seen) See(id, pose);
+    if (ball) agent->vision_sense[VO_BALL] = *ball;
     agent->InterpreteObjectVision();
   }
 

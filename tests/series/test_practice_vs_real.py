@@ -8,14 +8,13 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
+from series.practice_vs_real import Series, compare, figures, main, report_lines
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "series"))
-from compare import Series, compare, figures, main, report_lines  # noqa: E402
 
 
 def half(size, goals=(), falls=0, getups=0, distance=0.0, game_time=60.0, kickoff=0.0):

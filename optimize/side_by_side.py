@@ -8,11 +8,8 @@ import json
 import os
 import statistics
 
-from scipy import stats
-
-import report
-import studies
-import tasks
+from optimize import report, studies, tasks
+from toolkit.stats import signed_rank_p
 
 FIRST_ROUND = report.REEVALUATIONS + 1  # after the rounds a search's re-evaluation plays
 
@@ -56,10 +53,7 @@ def paired_p(base, other):
     pairs = [(base[r][0], other[r][0]) for r in base if base[r] and other.get(r)]
     if len(pairs) < 2:
         return None
-    differences = [b - o for b, o in pairs]
-    if not any(differences):
-        return 1.0
-    return float(stats.wilcoxon(differences, zero_method="pratt").pvalue)
+    return signed_rank_p([b - o for b, o in pairs])
 
 
 def summary(task, played):

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Which robot type each uniform number plays, and the stock server's rules for a team's mix.
 
 A stock server takes at most 7 robots of one type into a team and at most 9 of its two most
@@ -6,9 +5,10 @@ used types together (so eleven need at least 3 types); a robot past them gets a 
 uniform number. The plain legs (types 0, 2 and 4) carry the motions as they were made; the
 goalkeeper, the strikers and the midfielders play on type 0.
 
-    team_types.py [LIST]   prints the eleven types, numbers 1 to 11, one line, space-separated:
-                           the table below, or LIST (comma-separated) once it keeps the rules;
-                           a list that breaks them is refused with one line, status 2.
+    python3 -m toolkit.team_types [LIST]
+        prints the eleven types, numbers 1 to 11, one line, space-separated: the table below,
+        or LIST (comma-separated) once it keeps the rules; a list that breaks them is refused
+        with one line, status 2.
 """
 import sys
 
@@ -45,7 +45,7 @@ def parse(text):
 
 def main(argv):
     if len(argv) > 2:
-        print("usage: team_types.py [LIST]", file=sys.stderr)
+        print("usage: python3 -m toolkit.team_types [LIST]", file=sys.stderr)
         return 2
     types = [TEAM_TYPES[n] for n in range(1, TEAM_SIZE + 1)]
     if len(argv) == 2:

@@ -3,7 +3,7 @@ size and for the team sizes both played together, as compare.json, compare.svg a
 
 The practice figures come from the practice server's summaries (its own count of falls and
 get-ups, the distance walked through one-second means of the torso), the real ones from the
-ground truth real_match.py reads off the real server's monitor (falls and get-ups from the
+ground truth toolkit/real_match.py reads off the real server's monitor (falls and get-ups from the
 torso's tilt and height, the distance walked measured as the practice server does, from a line
 every 0.2 s). Rates are per player-minute of game time. A ratio is practice / real and is taken
 to fit within RATIO_BAND; the goal figures are only judged once the real series has
@@ -11,14 +11,11 @@ MINIMUM_REAL_GOALS goals (or halves with one), fewer say too little about a rate
 """
 
 import argparse
-import json
 import os
 import sys
 from typing import Dict, List, NamedTuple, Optional, Tuple
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from aggregate import read_results  # noqa: E402
-from jobs import read_jobs  # noqa: E402
+from series.jobs import read_jobs, read_results, write_results
 
 RATIO_BAND = (0.7, 1.4)
 MINIMUM_REAL_GOALS = 5
@@ -321,12 +318,7 @@ def main(argv: List[str]) -> int:
         print(f"compare-real: {error}", file=sys.stderr)
         return 1
     comparison = compare(practice, real)
-    os.makedirs(options.out, exist_ok=True)
-    with open(os.path.join(options.out, "compare.json"), "w") as file:
-        json.dump(comparison, file, indent=1)
-        file.write("\n")
-    if comparison["groups"]:
-        draw(comparison, os.path.join(options.out, "compare.svg"))
+    write_results(options.out, "compare", comparison, draw if comparison["groups"] else None)
     print("\n".join(report_lines(comparison)))
     complete = all(not f["missing"] for s in comparison["series"].values() for f in s)
     return 0 if complete and any(g["practice"] and g["real"] for g in comparison["groups"]) else 1

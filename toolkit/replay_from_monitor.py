@@ -1,11 +1,10 @@
-#!/usr/bin/env python3
 """Turns the ground truth of a real server's monitor stream into a replay file.
 
-usage: replay_from_monitor.py FILE < lines
+usage: python3 -m toolkit.replay_from_monitor FILE < lines
 
 Reads the JSON lines of vandrel-monitor (one per monitor frame) from standard input and writes
 the replay format of practice/README.md to FILE as they come, with the events it can tell from
-the frames: kick-offs, goals, falls, get-ups and beams. The file is completed at the end of the
+the frames: kick-offs, goals, falls and get-ups (as toolkit.ground_truth tells them) and beams. The file is completed at the end of the
 input, and on SIGINT or SIGTERM.
 """
 import json
@@ -14,11 +13,9 @@ import os
 import signal
 import sys
 
+from toolkit.ground_truth import Posture
+
 FRAME_INTERVAL = 0.06  # seconds between frames at least, as the practice server writes them
-# A torso tilted more than this from the vertical lies; it stands again below the second value
-# (a robot half way up in a get-up does not count twice).
-LYING_TILT = 60
-STANDING_TILT = 30
 BEAM_DISTANCE = 0.5  # a robot moved farther than this between two monitor frames was placed
 PLACEMENT_MODES = {"BeforeKickOff", "Goal_Left", "Goal_Right"}
 TEAMS = {"left": "l", "right": "r"}
@@ -51,7 +48,8 @@ def read_line(line):
             if r["team"] not in TEAMS:
                 continue  # without its colour it cannot be told apart
             robots.append({"team": r["team"], "unum": int(r["unum"]), "x": number(r["pos"][0]),
-                           "y": number(r["pos"][1]), "heading": number(r["heading"]),
+                           "y": number(r["pos"][1]), "z": number(r["pos"][2]),
+                           "heading": number(r["heading"]),
                            "tilt": number(r["tilt"])})
         ball = line.get("ball")
         return {
@@ -78,7 +76,7 @@ class ReplayBuilder:
         self.last_mode = None
         self.score = (0, 0)
         self.ball = (0.0, 0.0)
-        self.lying = {}      # (team, unum) -> bool
+        self.postures = {}   # (team, unum) -> Posture
         self.positions = {}  # (team, unum) -> (x, y) in the last monitor frame
         self.events = []
         self.teams = ["", ""]
@@ -136,13 +134,10 @@ class ReplayBuilder:
             x, y = robot["x"], robot["y"]
             who = {"team": TEAMS[robot["team"]], "unum": robot["unum"],
                    "x": round(x, 2), "y": round(y, 2)}
-            lying = self.lying.get(key, False)
-            if not lying and robot["tilt"] > LYING_TILT:
-                self.lying[key] = True
-                self.event(t, "fall", **who)
-            elif lying and robot["tilt"] < STANDING_TILT:
-                self.lying[key] = False
-                self.event(t, "getup", **who)
+            posture = self.postures.setdefault(key, Posture())
+            happened = posture.feed(t, {"tilt": robot["tilt"], "pos": [x, y, robot["z"]]})
+            if happened:
+                self.event(t, happened, **who)
             last = self.positions.get(key)
             if (last and mode in PLACEMENT_MODES
                     and math.hypot(x - last[0], y - last[1]) > BEAM_DISTANCE):
@@ -156,7 +151,8 @@ class ReplayBuilder:
     def write_frame(self, frame):
         rows = []
         for robot in frame["robots"]:
-            lying = self.lying.get((robot["team"], robot["unum"]), False)
+            posture = self.postures.get((robot["team"], robot["unum"]))
+            lying = posture is not None and posture.fallen
             rows.append(f'["{TEAMS[robot["team"]]}",{robot["unum"]},{compact(robot["x"])},'
                         f'{compact(robot["y"])},{compact(robot["heading"], 0)},{int(lying)}]')
         text = (f'[{compact(self.clock)},{compact(self.game_time)},{json.dumps(frame["mode"])},'
@@ -184,7 +180,8 @@ def stop(signum, stack):
 
 def main():
     if len(sys.argv) != 2:
-        print("usage: replay_from_monitor.py FILE < monitor lines", file=sys.stderr)
+        print("usage: python3 -m toolkit.replay_from_monitor FILE < monitor lines",
+              file=sys.stderr)
         return 2
     try:
         out = open(sys.argv[1], "w")

@@ -1,0 +1,1 @@
+"""The parameter search behind scripts/optimize (README.md beside this file)."""

@@ -1,0 +1,2 @@
+"""The match series behind scripts/series and scripts/compare-real (README.md beside this
+file)."""

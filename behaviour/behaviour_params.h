@@ -17,13 +17,13 @@
   X(use_kick, 0, 0, 1, "kick instead of walking through the ball")                            \
   X(kick_range, 14.0, 2.0, 20.0,                                                              \
     "goal distance within which the striker kicks rather than walks the ball on, m")          \
-  X(kick_ball_ahead, 0.10, 0.05, 0.3,                                                         \
+  X(kick_ball_ahead, 0.076, 0.05, 0.3,                                                        \
     "ball centre ahead of the kicking foot's sole point before a kick, m")                    \
-  X(kick_ball_inside, 0.03, -0.06, 0.06,                                                      \
+  X(kick_ball_inside, -0.019, -0.06, 0.06,                                                    \
     "ball centre inside the kicking foot's centre line before a kick, m")                     \
-  X(kick_tolerance_ahead, 0.1, 0.01, 0.15,                                                    \
+  X(kick_tolerance_ahead, 0.034, 0.01, 0.15,                                                  \
     "how far ahead or short of its spot the ball may lie for a kick, m")                      \
-  X(kick_tolerance_side, 0.08, 0.005, 0.12,                                                   \
+  X(kick_tolerance_side, 0.089, 0.005, 0.12,                                                  \
     "how far to either side of its spot the ball may lie for a kick, m")
 
 struct behaviour_params {

@@ -133,6 +133,9 @@ void NaoBehavior::RestartMotionState() {
   is_goalkeeper = is_striker = is_midfield = false;
   beam_done = false;
   align_side_step = 0;
+  for (bh_step& motion : kick_motion) motion.current_step = 0;
+  kick_playing = nullptr;
+  kick_approaching = false;
 }
 
 std::string NaoBehavior::Think(const std::string& message) {

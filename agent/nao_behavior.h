@@ -13,6 +13,7 @@
 #include "agent/tunables.h"
 #include "agent/vision_ids.h"
 #include "motion/bh_step.h"
+#include "motion/kick.h"
 #include "sexp/predicate.h"
 #include "world/field.h"
 #include "world/field_judgement.h"
@@ -236,6 +237,19 @@ class NaoBehavior final : public SimBehavior {
   int bh_step_nb_pass = 1;  // sequential playback advances every bh_step_nb_pass + 1 calls
   int bh_step_inc = 1;      // steps of one advance
 
+  // ---- the kick (motion/kick.cpp) ------------------------------------------------------------
+  // Where the last report of the ball puts it from each foot (the feet from the sensed leg
+  // joints), and the walk to its spot by the kicking foot.
+  KickPlacement KickPlacementNow(const KickSpot& spot);
+  // Starts the kick of `foot` from its first step; PlayKick then plays it one cycle a call and
+  // returns false once it has ended.
+  void StartKick(KickFoot foot);
+  bool PlayKick();
+
+  bh_step kick_motion[2];  // by KickFoot; loaded only when the kick is on
+  bh_step* kick_playing = nullptr;
+  bool kick_approaching = false;  // the kick's first step is still being approached
+
   // ---- walking (motion/walk_request.cpp) -----------------------------------------------------
   void init_apply(float f, float s, float rot_angle);
   // The text stays valid until the next call.
@@ -296,6 +310,8 @@ class NaoBehavior final : public SimBehavior {
   bool midfield_translate_local_init = false;
   bool align_ball_local_init = false;
   bool defend_walk_local_init = false;
+  bool place_for_kick_local_init = false;
+  bool kick_local_init = false;
 
  private:
   void Dispatch(const sexp::Predicate& predicate);

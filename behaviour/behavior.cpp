@@ -54,7 +54,7 @@ std::optional<WalkRequest> Behavior::side_step_to_ball_y(double band) const {
 }
 
 bool Behavior::idle() const {
-  return !agent->walk_is_active();
+  return !agent->walk_is_active() && !agent->kick_local_init;
 }
 
 bool Behavior::ball_seen() const {

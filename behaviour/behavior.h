@@ -52,7 +52,7 @@ class Behavior {
   std::optional<WalkRequest> side_step_to_ball_y(double band) const;
 
   // Quantities the transition tests read, afresh at each call.
-  bool idle() const;       // no walk or other motion request in progress
+  bool idle() const;       // no walk or kick in progress
   bool ball_seen() const;  // the last head-scan sweep saw the ball
   float ball_distance() const;
   float ball_angle() const;      // bearing of the ball relative to the body, radians

@@ -62,7 +62,10 @@ bool goto_ball::transition_from_shoot_to_ready_to_goto_ball_1_test() {
 }
 
 bool goto_ball::transition_from_ready_to_goto_ball_to_shoot_1_test() {
-  if (agent->real_shoot_local_init || agent->align_to_goal_local_init) return true;
+  if (agent->real_shoot_local_init || agent->align_to_goal_local_init ||
+      agent->place_for_kick_local_init || agent->kick_local_init) {
+    return true;
+  }
   return idle() && ball_close() && ball_aligned();
 }
 

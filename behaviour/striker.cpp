@@ -59,7 +59,8 @@ bool striker::transition_from_init_playing_to_look_for_ball_1_test() {
 bool striker::transition_from_look_for_ball_to_goto_ball_1_test() {
   if (agent->rotate_to_ball_local_init || agent->real_shoot_local_init ||
       agent->align_to_goal_local_init || agent->rotate_to_approach_to_ball_local_init ||
-      agent->walk_to_approach_to_ball_local_init) {
+      agent->walk_to_approach_to_ball_local_init || agent->place_for_kick_local_init ||
+      agent->kick_local_init) {
     return true;
   }
   std::fprintf(stderr,

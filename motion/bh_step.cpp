@@ -175,6 +175,19 @@ bool bh_step::next(std::ostream& out, NaoBehavior* agent) {
   return current_step != height;
 }
 
+bool bh_step::next_quick(std::ostream& out, NaoBehavior* agent, double divisor) {
+  if (current_step >= 0 && current_step < height) {
+    for (int column = 0; column < head_size; ++column) {
+      const int id = joint_id[column];
+      if (IsHead(id)) continue;
+      const double gap = Target(*this, current_step, column) - SensedAngle(*agent, id);
+      AppendSpeed(out, 2, id, static_cast<float>(gap / divisor));
+    }
+  }
+  if (current_step < height) ++current_step;
+  return current_step < height;
+}
+
 bool bh_step::interpolate(int row, std::ostream& out, NaoBehavior* agent) {
   return interpolate(row, out, agent, nb_static_interpolate);
 }

@@ -26,6 +26,9 @@ class bh_step {
   // Sequential playback: one cycle of the step at current_step; false once the last step has
   // been played for the last time.
   bool next(std::ostream& out, NaoBehavior* agent);
+  // The kick's quicker playback: one step a cycle, each joint driven at (target - angle) /
+  // divisor, without the dead band; false once the last step has been played.
+  bool next_quick(std::ostream& out, NaoBehavior* agent, double divisor);
   // One increment of the approach to step `row`; false on its last call.
   bool interpolate(int row, std::ostream& out, NaoBehavior* agent);
   // The same approach in `increments` increments instead of nb_static_interpolate.

@@ -47,6 +47,12 @@ void NaoBehavior::LoadMotions() {
   motion_bank[kFrontLyingToStandupSlot].load(
       in_motion_dir("data2/frontLyingCross_to_standup.dat").c_str(), this);
   fall_left_side_motion.load(in_motion_dir("data2/fallLeftSide.dat").c_str(), this);
+  if (tunables.behaviour.use_kick != 0) {
+    kick_motion[static_cast<int>(KickFoot::left)].load(
+        in_motion_dir("dataKick/strike_left.dat").c_str(), this);
+    kick_motion[static_cast<int>(KickFoot::right)].load(
+        in_motion_dir("dataKick/strike_right.dat").c_str(), this);
+  }
 }
 
 bool NaoBehavior::LoadDataCustom() {

@@ -13,7 +13,9 @@
   X(turn_step_duration, 0.18, 0.12, 0.24, "step duration of a turn, s")                   \
   X_AS(rot_center_x, turn_centre, -0.01, -0.1, 0.1, "turn centre on the forward axis, m") \
   X(walk_approach_steps, 15, 1, 30,                                                       \
-    "cycles of the move into the walk start pose before every walk, less two")
+    "cycles of the move into the walk start pose before every walk, less two")            \
+  X(kick_speed_divisor, 2.75, 1.0, 4.0,                                                   \
+    "kick motions' joint speed, (target - angle) / this, one step a cycle: smaller is quicker")
 
 struct motion_params {
   MOTION_TUNABLES(TUNABLE_MEMBER, TUNABLE_MEMBER_AS)

@@ -15,8 +15,8 @@ Run from anywhere:
 
   --params=FILE   a JSON object of tunable name -> number (see TUNABLES); missing names keep
                   their defaults, which give the committed files
-  --out=DIR       writes data2/, dataCustom/ and dataCustomAcc/ into DIR (created) instead of the
-                  repository, a complete set for the player's --motions=DIR
+  --out=DIR       writes data2/, dataCustom/, dataCustomAcc/ and dataKick/ into DIR (created)
+                  instead of the repository, a complete set for the player's --motions=DIR
   --params-table  prints the tunables as one JSON object (the last line) and writes nothing
 """
 
@@ -176,6 +176,25 @@ TUNABLES = (
      "kick: pace of lifting, winding, retracting the leg (dataCustomAcc x1.5)"),
     ("kick_settle", 8, 2, 16, True,
      "kick: steps on the support foot before the lift, half that after (dataCustomAcc: half)"),
+    ("kick_straight_lean", 14, 4, 20, False,
+     "dataKick: hip and ankle roll over the support foot"),
+    ("kick_straight_support_knee", 31.5, 20, 90, False,
+     "dataKick: knee bend of both legs over the support foot (the hips and ankles half of it)"),
+    ("kick_straight_lean_pace", 4, 1, 8, False,
+     "dataKick: pace of the weight shift onto the support foot (one step a cycle)"),
+    ("kick_straight_lean_hold", 0, 0, 15, True, "dataKick: steps held over the support foot"),
+    ("kick_straight_wind_hip", 4.7, -20, 25, False,
+     "dataKick: hip pitch of the wind-up (thigh back > 0)"),
+    ("kick_straight_wind_knee", 126, 60, 130, False, "dataKick: knee bend of the wind-up"),
+    ("kick_straight_wind_pace", 8, 3, 14, False,
+     "dataKick: pace of lifting and winding the leg back"),
+    ("kick_straight_hip", -75.6, -90, -30, False, "dataKick: hip pitch at the end of the strike"),
+    ("kick_straight_knee", 30, 0, 40, False, "dataKick: knee bend at the end of the strike"),
+    ("kick_straight_ankle", -5.9, -30, 40, False,
+     "dataKick: ankle pitch of the strike (toes down > 0: the instep meets the ball)"),
+    ("kick_straight_pace", 18, 6, 30, False, "dataKick: pace of the strike"),
+    ("kick_straight_recover_pace", 6, 2, 14, False,
+     "dataKick: pace of putting the leg down again"),
 )
 DEFAULTS = {t[0]: t[1] for t in TUNABLES}
 
@@ -379,6 +398,46 @@ def shoot_set(p, quick):
     return [plain, plain.mirrored(), strong, strong.mirrored()]
 
 
+# The arms of the walk start pose the player writes for itself: a kick mostly follows a walk.
+ARMS_WALK = (103.97, 11.51, -84.55, -30.85)
+
+
+def strike(p):
+    """A straight kick with the right leg, for one step a cycle at a larger gain than the other
+    motions (the player's kick playback, which first approaches the first step softly from
+    whatever pose the player stands in): standing with the knees bent kick_straight_support_knee,
+    which holds the hips high enough for a nearly straight leg to swing under them, the weight
+    shifts over the left foot (hips and ankles roll by kick_straight_lean); the right foot lifts
+    and winds back, strikes forward at the joints' top speed with the knee straightening, then
+    comes back and down, and the weight returns to both feet. The right arm swings forward as
+    the leg goes back and back as it strikes, against the turn of the torso. The key poses and
+    paces are a small search's on the real server (params/README.md)."""
+    lean, knee = p["kick_straight_lean"], p["kick_straight_support_knee"]
+    support = (0, -lean, -knee / 2, knee, -knee / 2, lean)
+    standing = (0, lean, -knee / 2, knee, -knee / 2, -lean)
+
+    def pose(rleg, rarm=ARMS_WALK):
+        return body(ARMS_WALK, support, rarm=rarm, rleg=rleg)
+
+    wound = (0, lean, p["kick_straight_wind_hip"], p["kick_straight_wind_knee"], -30, -lean)
+    struck = (0, lean, p["kick_straight_hip"], p["kick_straight_knee"], p["kick_straight_ankle"],
+              -lean)
+    arm_forward, arm_back = (60, 15, -84.55, -30.85), (115, 15, -84.55, -30.85)
+    upright = body(ARMS_WALK, (0, 0, -knee / 2, knee, -knee / 2, 0))
+    m = Motion(upright)
+    m.to(pose(standing), p["kick_straight_lean_pace"])  # over the left foot
+    m.hold(p["kick_straight_lean_hold"])
+    m.to(pose(wound, rarm=arm_forward), p["kick_straight_wind_pace"])
+    m.to(pose(struck, rarm=arm_back), p["kick_straight_pace"])
+    m.hold(2)
+    recover = p["kick_straight_recover_pace"]
+    m.to(pose((0, lean, -40, 80, -40, -lean)), recover)  # the leg comes back
+    m.to(pose(standing), recover)  # and down
+    m.to(upright, p["kick_straight_lean_pace"])
+    m.hold(5)
+    return m
+
+
 # ---- output -----------------------------------------------------------------------------------
 
 
@@ -414,6 +473,9 @@ def motions(p):
     for folder, quick in (("dataCustom", False), ("dataCustomAcc", True)):
         for i, motion in enumerate(shoot_set(p, quick)):
             files.append(("%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i + 1), motion))
+    kick_right = strike(p)
+    files += [("dataKick/strike_right.dat", kick_right),
+              ("dataKick/strike_left.dat", kick_right.mirrored())]
     return [(name, m.rows if isinstance(m, Motion) else [m]) for name, m in files]
 
 
@@ -424,7 +486,7 @@ def text(rows):
     return "\n".join(lines) + "\n"
 
 
-FOLDERS = ("data2", "dataCustom", "dataCustomAcc")
+FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick")
 
 
 def write_all(p, out):
@@ -455,7 +517,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Writes the player's keyframe motion files.")
     parser.add_argument("--params", metavar="FILE", help="JSON object of tunable -> number")
     parser.add_argument("--out", metavar="DIR", default=ROOT,
-                        help="folder to write data2/, dataCustom/, dataCustomAcc/ into")
+                        help="folder to write data2/, dataCustom/, dataCustomAcc/, dataKick/ into")
     parser.add_argument("--params-table", action="store_true",
                         help="print the tunables as one JSON object and exit")
     args = parser.parse_args(argv)

@@ -77,7 +77,8 @@ def entrants(left: Optional[str], left_params: Optional[str], right: Optional[st
     return [a, b]
 
 
-MOTION_FOLDERS = ("data2", "dataCustom", "dataCustomAcc")
+# dataKick/ is played only with the kick on, and a tree from before it has none.
+MOTION_FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick")
 
 
 def ship(folder: str, binary: str, tree: str, params: Optional[str]) -> None:
@@ -91,7 +92,9 @@ def ship(folder: str, binary: str, tree: str, params: Optional[str]) -> None:
     os.makedirs(os.path.join(folder, "dataWalk"), exist_ok=True)
     shutil.copy(binary, os.path.join(folder, "vandrel"))
     for data in MOTION_FOLDERS:
-        shutil.copytree(os.path.join(tree, data), os.path.join(folder, data), dirs_exist_ok=True)
+        if os.path.isdir(os.path.join(tree, data)):
+            shutil.copytree(os.path.join(tree, data), os.path.join(folder, data),
+                            dirs_exist_ok=True)
     if params is not None:
         shutil.copy(params, os.path.join(folder, "params.json"))
 

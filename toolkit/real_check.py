@@ -13,6 +13,15 @@ Scenarios (each on a fresh server, in sync mode but for the half):
   sprint the striker standing still, the ball 15 m straight ahead, N rounds (not in the
          default set): its speed towards the ball over 10 s from its first step, falls
   half   eleven players for a half (300 s): goals, falls, longest lying time
+  kick   N shots (not in the default set), each from a fresh server (--jobs at once): the ball
+         on a spot 10 to 12 m before the goal, the striker placed standing behind it facing the
+         goal's middle, the ball 0.21 to 0.27 m ahead of its torso and 1.5 to 9.5 cm to the
+         right of it (before its right foot, give or take). Of the ball's fastest touch (a
+         nudge while the striker lines up is not the shot): where the ball came to rest, as
+         travel along that aim (median and 10th percentile) and side error; the time from the
+         placing to that touch; falls. The spots follow from the shot's number, so runs side
+         by side share them.
+
 
 The players run with --params=FILE, --motions=DIR (default: this tree's motion folders) and
 --type=N (a robot type 0 to 4; default the plain body) in a folder of their own, where each
@@ -25,7 +34,9 @@ higher (toolkit.ports); run it inside a network namespace of its own where ports
 """
 
 import argparse
+import math
 import os
+import random
 import shutil
 import statistics
 import sys
@@ -83,6 +94,124 @@ def drop_rounds(run, rounds, results):
                 judged = drop(monitor, unum, heading)
                 judged["heading"] = heading
                 results.append(judged)
+
+
+KICK_SECONDS = 12.0  # game seconds a shot is watched after the placing
+KICK_LEFT_FOOT = 0.05  # metres the ball has moved when it has left the foot
+BALL_STOPPED = 0.02  # m/s
+
+
+def kick_spot(k):
+    """Shot k's ball spot, the striker's place behind it and the aim (degrees)."""
+    draw = random.Random(1000 + k)
+    bx, by = draw.uniform(-1.5, 0.5), draw.uniform(-1.0, 1.0)
+    aim = math.atan2(-by, 10.5 - bx)
+    # The ball before the right foot, give or take what a placing step mends; any closer and
+    # the foot of a robot moved there can come down on the ball.
+    behind, side = draw.uniform(0.21, 0.27), 0.055 + draw.uniform(-0.04, 0.04)
+    x = bx - behind * math.cos(aim) - side * math.sin(aim)
+    y = by - behind * math.sin(aim) + side * math.cos(aim)
+    return (bx, by), (x, y), math.degrees(aim)
+
+
+def judge_kick(frames, spot, aim, unum):
+    """The shot in the frames after the placing: the ball's fastest touch (a nudge while the
+    striker lines up is not the shot), where the ball came to rest after it, as travel along
+    `aim` (degrees) and side error; the game seconds from the placing to that touch (None:
+    never touched) and the striker's falls."""
+    start, path = frames[0]["time"], []
+    for f in frames:
+        if f["play_mode"] != "PlayOn" and path:
+            break
+        path.append((f["time"], f["ball"][0] - spot[0], f["ball"][1] - spot[1]))
+    speed = [0.0] + [math.dist(p[1:], q[1:]) / max(q[0] - p[0], 1e-6)
+                     for p, q in zip(path, path[1:])]
+    peak = max(range(len(path)), key=lambda i: speed[i])
+    touch = peak
+    while touch > 0 and speed[touch - 1] > BALL_STOPPED:
+        touch -= 1
+    rest = next((j for j in range(peak, len(path))
+                 if math.dist(path[j][1:], path[min(j + 12, len(path) - 1)][1:]) < 0.005),
+                len(path) - 1)
+    _, dx, dy = path[rest]
+    moved = math.hypot(dx, dy) > KICK_LEFT_FOOT
+    a = math.radians(aim)
+    along, across = dx * math.cos(a) + dy * math.sin(a), -dx * math.sin(a) + dy * math.cos(a)
+    return {"travel": along, "side": math.degrees(math.atan2(across, along)) if moved else 0.0,
+            "time": path[max(touch - 1, 0)][0] - start if moved else None,
+            "falls": gt.count_falls(series_of(frames, unum))}
+
+
+KICK_STILL_FRAMES = 63  # 2.5 s: a ball nudged while the striker lines up waits for the kick
+
+
+def kick_over(frames):
+    """Play has stopped, or the ball has left the foot and lain still for 2.5 s."""
+    if frames[-1]["play_mode"] != "PlayOn":
+        return True
+    if len(frames) < KICK_STILL_FRAMES:
+        return False
+    moved = math.dist(frames[0]["ball"][:2], frames[-1]["ball"][:2]) > KICK_LEFT_FOOT
+    recent = frames[-KICK_STILL_FRAMES]["ball"][:2]
+    still = math.dist(recent, frames[-1]["ball"][:2]) < BALL_STOPPED * 2.5
+    return moved and still
+
+
+def one_kick(run, k):
+    unum = 3  # a striker whose kick-off place is far from the ball: it begins no walk there
+    spot, place, aim = kick_spot(k)
+    with run(sync=True, numbers=[unum]) as (monitor, team):
+        start_play(monitor, [unum], team)
+        z = gt.robot(monitor.last, unum)["pos"][2]
+        monitor.place_ball(*spot)
+        monitor.move(unum, place[0], place[1], z + 0.02, aim)
+        frames = monitor.until(lambda f: math.dist(f["ball"][:2], spot) < 0.01, 2.0)[-1:]
+        while frames[-1]["time"] - frames[0]["time"] < KICK_SECONDS and not kick_over(frames):
+            frames.append(monitor.next_frame())
+    return judge_kick(frames, spot, aim, unum)
+
+
+def scenario_kick(run, shots, jobs):
+    """The shots are shared out among `jobs` threads, each with a server of its own at a time."""
+    results = [None] * shots
+    failed = []
+
+    def job(j):
+        for k in range(j, shots, jobs):
+            try:
+                results[k] = one_kick(run.job(j), k)
+            except HarnessError as e:
+                print("real-check: shot %d: %s" % (k, e), file=sys.stderr)
+                failed.append(k)
+
+    threads = [threading.Thread(target=job, args=(j,)) for j in range(min(jobs, shots))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return "kick: " + kick_summary([r for r in results if r is not None], failed)
+
+
+def kick_summary(results, failed):
+    if not results:
+        return "no shot played (%d failed)" % len(failed)
+    travel = sorted(r["travel"] for r in results)
+    touched = [r for r in results if r["time"] is not None]
+    within = sum(abs(r["side"]) <= 10 for r in touched)
+    line = "%d shots, travel along the aim median %.2f m, 10th percentile %.2f m (%s)" % (
+        len(results), statistics.median(travel), travel[int(0.1 * (len(travel) - 1))],
+        " ".join("%.1f" % t for t in travel))
+    line += "; %d/%d touched, %d within 10 degrees of the aim" % (
+        len(touched), len(results), within)
+    if touched:
+        line += ", side error median %.1f degrees" % statistics.median(
+            abs(r["side"]) for r in touched)
+        line += ", placed to leaving the foot median %.2f s (max %.2f)" % (
+            statistics.median(r["time"] for r in touched), max(r["time"] for r in touched))
+    line += "; %d falls" % sum(r["falls"] for r in results)
+    if failed:
+        line += "; %d shots failed to run" % len(failed)
+    return line
 
 
 def scenario_play(run):
@@ -173,7 +302,7 @@ def main():
                                      description="Tries the player on the real server.")
     parser.add_argument("--scenarios", default="drops,play,goal,half")
     parser.add_argument("--rounds", type=int, default=1,
-                        help="rounds of eight drops, or sprints")
+                        help="rounds of eight drops, sprints, or shots")
     parser.add_argument("--jobs", type=int, default=1,
                         help="servers dropping at once (ports N-1 above the given ones at most)")
     parser.add_argument("--server", default="/opt/simspark", help="rcssserver3d install prefix")
@@ -189,11 +318,12 @@ def main():
         fail("--rounds and --jobs take a number of at least 1")
     scenarios = {"drops": lambda run: scenario_drops(run, o.rounds, o.jobs), "play": scenario_play,
                  "goal": scenario_goal, "half": scenario_half,
-                 "sprint": lambda run: scenario_sprint(run, o.rounds)}
+                 "sprint": lambda run: scenario_sprint(run, o.rounds),
+                 "kick": lambda run: scenario_kick(run, o.rounds, o.jobs)}
     chosen = o.scenarios.split(",")
     for name in chosen:
         if name not in scenarios:
-            fail("unknown scenario '%s' (drops, play, goal, half, sprint)" % name)
+            fail("unknown scenario '%s' (drops, play, goal, half, sprint, kick)" % name)
     binary = os.path.join(o.server, "bin", "rcssserver3d")
     if not os.access(binary, os.X_OK):
         fail("no server at %s (give --server=PREFIX)" % binary)

@@ -82,7 +82,8 @@ TEST_F(MachineRulesTest, ShotWithBothWalkFlagsSetAlignsFirst) {
   agent->real_shoot_local_init = true;
   m.Apply_behavior();
   EXPECT_EQ(m.GetState(), shoot::ALIGN_TO_GOAL);
-  EXPECT_EQ(m.table.results(), (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(m.table.results(),
+            (std::vector<bool>{true, true, false, false, false, false, false, false}));
 }
 
 // The bands are double constants; the believed y is a float, widened for the comparison.

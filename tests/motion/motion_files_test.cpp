@@ -33,6 +33,8 @@ const char* const kShippedFiles[] = {
     "dataCustomAcc/stand2_to_shoot_02_and_stand2.dat",
     "dataCustomAcc/stand2_to_shoot_03_and_stand2.dat",
     "dataCustomAcc/stand2_to_shoot_04_and_stand2.dat",
+    "dataKick/strike_right.dat",
+    "dataKick/strike_left.dat",
     "types/1/data2/backLyingCrossToFrontLyingCross.dat",
     "types/3/data2/backLyingCrossToFrontLyingCross.dat",
 };

@@ -12,11 +12,12 @@ import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "make-motions.py")
-FOLDERS = ("data2", "dataCustom", "dataCustomAcc")
+FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick")
 FRONT = "data2/frontLyingCross_to_standup.dat"
 BACK = "data2/backLyingCrossToFrontLyingCross.dat"
 SHOTS = ["%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i)
          for folder in ("dataCustom", "dataCustomAcc") for i in range(1, 5)]
+KICKS = ["dataKick/strike_right.dat", "dataKick/strike_left.dat"]
 
 found = importlib.util.spec_from_file_location("make_motions", SCRIPT)
 make_motions = importlib.util.module_from_spec(found)
@@ -143,6 +144,7 @@ class ChangedValue(Case):
             ({"back_kip_tuck": 0, "back_kip_push": 1}, []),  # only read by the kip
             ({"kick_strike_hip": -60}, SHOTS),
             ({"kick_settle": 6}, SHOTS),
+            ({"kick_straight_lean": 10}, KICKS),
             ({"front_frog_hold": 3.0}, []),  # an integral float is the integer
         ]
         expected = committed()

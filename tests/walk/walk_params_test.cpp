@@ -125,7 +125,7 @@ TEST(ShippedParams, PlanEveryWalkOfTheRobotTypesTheyAreFor) {
       {"params/walk-course.json", {0}},
       {"params/walk-steps.json", {0}},
       {"params/type3-walk.json", {3}},
-      {"params/competition.json", {0, 2, 4}},
+      {"params/kick.json", {0, 2, 4}},
   };
   InScratchFolder scratch;
   for (const Case& c : cases) {

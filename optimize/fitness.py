@@ -43,6 +43,15 @@ FIRST_SPOTS = ((7.8, 0.0), (6.0, 2.0), (5.0, -2.5))  # round 0
 SPOT_BOX = ((3.0, 8.0), (-3.5, 3.5))  # later rounds draw from here
 OUT_MODES = ("GoalKick", "CornerKick", "KickIn")  # the ball left the field: that spot is over
 
+# kick: the ball on a spot, the striker placed standing behind it (toolkit.scenarios.kick).
+KICK_SHOTS = 16  # shots per evaluation, one after the other on one server
+KICK_SIDE_FREE = 10.0  # degrees of side error that cost nothing
+KICK_SIDE_COST = 0.05  # metres per degree beyond them
+KICK_TIME_FREE = 1.0  # seconds from the placing to the ball leaving the foot that cost nothing
+KICK_TIME_COST = 0.5  # metres per second beyond them
+KICK_FALL_COST = 3.0  # metres per fall
+KICK_UNTOUCHED_SECONDS = 12.0  # the time a shot that never touched the ball counts
+
 # The stand-in: a quadratic bowl with its bottom this far into each range.
 SPHERE_BOTTOM = 0.3
 
@@ -171,6 +180,26 @@ def goal_cost(spots):
     return statistics.fmean(
         (s["seconds"] if s["scored"] else GOAL_SECONDS + GOAL_MISS_PENALTY)
         + GOAL_FALL_COST * s["falls"] for s in spots)
+
+
+def kick_draws(round_):
+    """The random streams a round's shots draw their spots and placings from
+    (toolkit.scenarios.kick_spot): the same for every trial of a round."""
+    return [random.Random("kick %d %d" % (round_, k)) for k in range(KICK_SHOTS)]
+
+
+def shot_cost(shot):
+    """Minus the ball's travel along the aim, with metres added for a side error beyond
+    KICK_SIDE_FREE, a time to the touch beyond KICK_TIME_FREE (KICK_UNTOUCHED_SECONDS for a
+    ball never touched) and each fall."""
+    seconds = KICK_UNTOUCHED_SECONDS if shot["time"] is None else shot["time"]
+    return (-shot["travel"] + KICK_SIDE_COST * max(0.0, abs(shot["side"]) - KICK_SIDE_FREE)
+            + KICK_TIME_COST * max(0.0, seconds - KICK_TIME_FREE)
+            + KICK_FALL_COST * shot["falls"])
+
+
+def kick_cost(shots):
+    return statistics.fmean(shot_cost(s) for s in shots)
 
 
 def sphere(params, space):

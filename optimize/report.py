@@ -134,19 +134,15 @@ def picture_problem(study, needs):
 
 
 def write(study, task, out, reevaluation, storage):
-    """Writes best.json and mean.json (and for getup motions/), the pictures and summary.json;
-    returns the summary."""
+    """Writes best.json and mean.json (and what the task needs beside them: the motions of a
+    getup or kick search), the pictures and summary.json; returns the summary."""
     os.makedirs(out, exist_ok=True)
     best = study.best_trial
     params = best.user_attrs["params"]
     tasks.write_json(os.path.join(out, "best.json"), params)
     tasks.write_json(os.path.join(out, "mean.json"), reevaluation["mean_params"])
     files = {"params": "best.json", "mean": "mean.json"}
-    if task.name == "getup":
-        motions = os.path.join(out, "motions")
-        os.makedirs(motions, exist_ok=True)
-        tasks.write_motions(params, motions)
-        files["motions"] = "motions/"
+    files.update(task.write_outputs(params, out))
     files.update(pictures(study, out))
     found = studies.counts(study)
     defaults = studies.defaults_trial(study)

@@ -1,5 +1,5 @@
 """The search's tasks: where each one's tunables come from, and how one set of them is played
-and costed. walk, sprint, getup and goal play on a real server of their own in sync mode;
+and costed. walk, sprint, getup, goal and kick play on a real server of their own in sync mode;
 sphere is a stand-in with no server, for trying the machinery.
 """
 
@@ -9,6 +9,7 @@ import math
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import tempfile
 import time
@@ -144,6 +145,10 @@ class Task:
         """What the details of several plays add up to beside their costs, in a few words."""
         return ""
 
+    def write_outputs(self, params, out):
+        """Files beside best.json that a search's best needs to be played: {what: name}."""
+        return {}
+
 
 # The shot's own tunables: only a task that shoots can see them.
 SHOT_TUNABLES = (
@@ -267,6 +272,78 @@ class GoalTask(PlayerTask):
         return judged
 
 
+class KickTask(Task):
+    """Searches the straight kick: its key poses and paces (scripts/make-motions.py's
+    kick_straight_ rows) and the player's placing and playback rows (KICK_PLAYER_TUNABLES),
+    with the kick switched on as params/kick.json does. Each trial writes its motions into its
+    folder (--motions) and the player's rows into a params file (--params)."""
+
+    name = "kick"
+    unum = 3  # a striker whose kick-off place is far from the ball: it begins no walk there
+    about = ("per shot minus the metres along the aim, +%.2f per degree of side error beyond "
+             "%.0f, +%.1f per second from the placing to the touch beyond %.0f, +%.0f per fall"
+             % (fitness.KICK_SIDE_COST, fitness.KICK_SIDE_FREE, fitness.KICK_TIME_COST,
+                fitness.KICK_TIME_FREE, fitness.KICK_FALL_COST))
+
+    @classmethod
+    def read_table(cls, env):
+        player = read_table([os.path.join(env.build, "vandrel")], "the player")
+        motions = read_table([PYTHON, MAKE_MOTIONS], "scripts/make-motions.py")
+        return ([t for t in player if t["name"] in KICK_PLAYER_TUNABLES]
+                + [t for t in motions if is_kick_motion_row(t["name"])])
+
+    def evaluate(self, params, round_, env):
+        with env.folder() as folder:
+            motions, player = split_kick(params)
+            write_motions(motions, folder)
+            path = os.path.join(folder, "params.json")
+            write_json(path, player)
+            with env.session(folder, [self.unum],
+                             ["--params=" + path, "--motions=" + folder]) as monitor:
+                shots = [scenarios.kick(monitor, self.unum, draw)
+                         for draw in fitness.kick_draws(round_)]
+        return fitness.kick_cost(shots), {"shots": shots}
+
+    def tally(self, details):
+        shots = [s for d in details for s in d["shots"]]
+        touched = [s for s in shots if s["time"] is not None]
+        line = "travel median %.2f m of %d shots, %d within %.0f degrees" % (
+            statistics.median(s["travel"] for s in shots), len(shots),
+            sum(abs(s["side"]) <= fitness.KICK_SIDE_FREE for s in touched),
+            fitness.KICK_SIDE_FREE)
+        if touched:
+            line += ", placed to the touch median %.2f s" % statistics.median(
+                s["time"] for s in touched)
+        return line + ", %d falls" % sum(s["falls"] for s in shots)
+
+    def write_outputs(self, params, out):
+        motions, player = split_kick(params)
+        write_json(os.path.join(out, "best-player.json"), player)
+        folder = os.path.join(out, "motions")
+        os.makedirs(folder, exist_ok=True)
+        write_motions(motions, folder)
+        return {"player": "best-player.json", "motions": "motions/"}
+
+
+# The player's rows the kick task searches, and the values its player always plays with: the
+# kick switched on as params/kick.json has it.
+KICK_PLAYER_TUNABLES = ("kick_ball_ahead", "kick_ball_inside", "kick_tolerance_ahead",
+                        "kick_tolerance_side", "kick_speed_divisor")
+KICK_SWITCHED_ON = {"use_kick": 1, "ball_aligned_angle": 0.45}
+
+
+def is_kick_motion_row(name):
+    return name.startswith("kick_straight_")
+
+
+def split_kick(params):
+    """The kick task's values as (make-motions.py's params, the player's params)."""
+    motions = {k: v for k, v in params.items() if is_kick_motion_row(k)}
+    player = dict(KICK_SWITCHED_ON)
+    player.update((k, v) for k, v in params.items() if not is_kick_motion_row(k))
+    return motions, player
+
+
 class GetupTask(Task):
     """Searches the get-up motions' tunables (scripts/make-motions.py --params-table): each trial
     writes its motions into its folder and the player reads them from there (--motions)."""
@@ -292,6 +369,12 @@ class GetupTask(Task):
                     judged["heading"] = heading
                     drops.append(judged)
         return fitness.getup_cost(drops), {"drops": drops}
+
+    def write_outputs(self, params, out):
+        folder = os.path.join(out, "motions")
+        os.makedirs(folder, exist_ok=True)
+        write_motions(params, folder)
+        return {"motions": "motions/"}
 
 
 def write_motions(params, folder):
@@ -324,4 +407,4 @@ class SphereTask(PlayerTask):
 
 
 TASKS = {"walk": WalkTask, "sprint": SprintTask, "getup": GetupTask, "goal": GoalTask,
-         "sphere": SphereTask}
+         "kick": KickTask, "sphere": SphereTask}

@@ -45,8 +45,8 @@ import threading
 
 from toolkit import ground_truth as gt
 from toolkit.real_server import HarnessError, prefix_launcher
-from toolkit.scenarios import (HEADINGS, SPRINT_SECONDS, drop, series_of, session, sprint,
-                               start_play)
+from toolkit.scenarios import (HEADINGS, SPRINT_SECONDS, drop, kick, series_of, session,
+                               sprint, start_play)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -96,79 +96,11 @@ def drop_rounds(run, rounds, results):
                 results.append(judged)
 
 
-KICK_SECONDS = 12.0  # game seconds a shot is watched after the placing
-KICK_LEFT_FOOT = 0.05  # metres the ball has moved when it has left the foot
-BALL_STOPPED = 0.02  # m/s
-
-
-def kick_spot(k):
-    """Shot k's ball spot, the striker's place behind it and the aim (degrees)."""
-    draw = random.Random(1000 + k)
-    bx, by = draw.uniform(-1.5, 0.5), draw.uniform(-1.0, 1.0)
-    aim = math.atan2(-by, 10.5 - bx)
-    # The ball before the right foot, give or take what a placing step mends; any closer and
-    # the foot of a robot moved there can come down on the ball.
-    behind, side = draw.uniform(0.21, 0.27), 0.055 + draw.uniform(-0.04, 0.04)
-    x = bx - behind * math.cos(aim) - side * math.sin(aim)
-    y = by - behind * math.sin(aim) + side * math.cos(aim)
-    return (bx, by), (x, y), math.degrees(aim)
-
-
-def judge_kick(frames, spot, aim, unum):
-    """The shot in the frames after the placing: the ball's fastest touch (a nudge while the
-    striker lines up is not the shot), where the ball came to rest after it, as travel along
-    `aim` (degrees) and side error; the game seconds from the placing to that touch (None:
-    never touched) and the striker's falls."""
-    start, path = frames[0]["time"], []
-    for f in frames:
-        if f["play_mode"] != "PlayOn" and path:
-            break
-        path.append((f["time"], f["ball"][0] - spot[0], f["ball"][1] - spot[1]))
-    speed = [0.0] + [math.dist(p[1:], q[1:]) / max(q[0] - p[0], 1e-6)
-                     for p, q in zip(path, path[1:])]
-    peak = max(range(len(path)), key=lambda i: speed[i])
-    touch = peak
-    while touch > 0 and speed[touch - 1] > BALL_STOPPED:
-        touch -= 1
-    rest = next((j for j in range(peak, len(path))
-                 if math.dist(path[j][1:], path[min(j + 12, len(path) - 1)][1:]) < 0.005),
-                len(path) - 1)
-    _, dx, dy = path[rest]
-    moved = math.hypot(dx, dy) > KICK_LEFT_FOOT
-    a = math.radians(aim)
-    along, across = dx * math.cos(a) + dy * math.sin(a), -dx * math.sin(a) + dy * math.cos(a)
-    return {"travel": along, "side": math.degrees(math.atan2(across, along)) if moved else 0.0,
-            "time": path[max(touch - 1, 0)][0] - start if moved else None,
-            "falls": gt.count_falls(series_of(frames, unum))}
-
-
-KICK_STILL_FRAMES = 63  # 2.5 s: a ball nudged while the striker lines up waits for the kick
-
-
-def kick_over(frames):
-    """Play has stopped, or the ball has left the foot and lain still for 2.5 s."""
-    if frames[-1]["play_mode"] != "PlayOn":
-        return True
-    if len(frames) < KICK_STILL_FRAMES:
-        return False
-    moved = math.dist(frames[0]["ball"][:2], frames[-1]["ball"][:2]) > KICK_LEFT_FOOT
-    recent = frames[-KICK_STILL_FRAMES]["ball"][:2]
-    still = math.dist(recent, frames[-1]["ball"][:2]) < BALL_STOPPED * 2.5
-    return moved and still
-
-
 def one_kick(run, k):
     unum = 3  # a striker whose kick-off place is far from the ball: it begins no walk there
-    spot, place, aim = kick_spot(k)
     with run(sync=True, numbers=[unum]) as (monitor, team):
         start_play(monitor, [unum], team)
-        z = gt.robot(monitor.last, unum)["pos"][2]
-        monitor.place_ball(*spot)
-        monitor.move(unum, place[0], place[1], z + 0.02, aim)
-        frames = monitor.until(lambda f: math.dist(f["ball"][:2], spot) < 0.01, 2.0)[-1:]
-        while frames[-1]["time"] - frames[0]["time"] < KICK_SECONDS and not kick_over(frames):
-            frames.append(monitor.next_frame())
-    return judge_kick(frames, spot, aim, unum)
+        return kick(monitor, unum, random.Random(1000 + k))
 
 
 def scenario_kick(run, shots, jobs):

@@ -1,10 +1,10 @@
-"""The kick scenario's judging (toolkit/real_check.py): a shot is the ball's fastest touch and
+"""The kick scenario's judging (toolkit/scenarios.py): a shot is the ball's fastest touch and
 where the ball came to rest after it, not a nudge while the striker lines up."""
 
 import math
 import unittest
 
-from toolkit import real_check
+from toolkit import scenarios
 
 SPOT = (0.0, 0.0)
 STANDING = {"team": "left", "unum": 3, "pos": [-0.25, 0.05, 0.3], "tilt": 2.0, "heading": 0.0,
@@ -41,7 +41,7 @@ class KickJudging(unittest.TestCase):
         ]
         for what, path, travel, side, time in cases:
             with self.subTest(what):
-                judged = real_check.judge_kick(frames(path), SPOT, 0.0, 3)
+                judged = scenarios.judge_kick(frames(path), SPOT, 0.0, 3)
                 self.assertAlmostEqual(judged["travel"], travel, delta=0.05)
                 self.assertAlmostEqual(judged["side"], side, delta=0.5)
                 if time is None:

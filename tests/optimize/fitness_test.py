@@ -181,6 +181,59 @@ class Goal(unittest.TestCase):
                 self.assertGreater(spot[0], 0)
 
 
+class Kick(unittest.TestCase):
+    def test_cost_of_judged_shots(self):
+        # (what, shot as toolkit.scenarios.judge_kick gives it, its cost)
+        cases = [
+            ("8 m straight, off the foot in 1 s", shot(8.0, 3.0, 1.0), -8.0),
+            ("side error within the free degrees", shot(8.0, -10.0, 0.6), -8.0),
+            ("20 degrees off", shot(6.0, 20.0, 1.0), -6.0 + 10 * fitness.KICK_SIDE_COST),
+            ("3 s to the touch", shot(2.0, 0.0, 3.0), -2.0 + 2 * fitness.KICK_TIME_COST),
+            ("a fall", shot(1.0, 0.0, 1.0, falls=1), -1.0 + fitness.KICK_FALL_COST),
+            ("never touched", shot(0.0, 0.0, None),
+             (fitness.KICK_UNTOUCHED_SECONDS - fitness.KICK_TIME_FREE) * fitness.KICK_TIME_COST),
+            ("backwards off the foot", shot(-0.5, 0.0, 1.0), 0.5),
+        ]
+        for what, judged, cost in cases:
+            with self.subTest(what):
+                self.assertAlmostEqual(fitness.shot_cost(judged), cost)
+        self.assertAlmostEqual(fitness.kick_cost([c[1] for c in cases[:2]]), -8.0)
+
+    def test_every_trial_of_a_round_draws_the_same_spots_and_other_rounds_others(self):
+        def spots(round_):
+            return [scenarios.kick_spot(draw) for draw in fitness.kick_draws(round_)]
+        self.assertEqual(len(spots(0)), fitness.KICK_SHOTS)
+        self.assertEqual(spots(0), spots(0))
+        self.assertNotEqual(spots(0)[0], spots(1)[0])
+
+
+def shot(travel, side, time, falls=0):
+    return {"travel": travel, "side": side, "time": time, "falls": falls}
+
+
+class KickTunables(unittest.TestCase):
+    def test_the_kick_searches_its_key_poses_and_placing_and_nothing_else(self):
+        player = [dict(t, name=name) for t, name in zip(
+            support.TABLE * 4, ["walk_step_duration", "use_kick", "kick_range",
+                                "ball_aligned_angle", "kick_ball_ahead", "kick_ball_inside",
+                                "kick_tolerance_ahead", "kick_tolerance_side",
+                                "kick_speed_divisor", "shot_step_duration"])]
+        with tempfile.TemporaryDirectory() as build:
+            support.stub_player(build, player)
+            table = tasks.KickTask.read_table(tasks.Environment(build, None, 0, build))
+            motions = tasks.read_table([support.PYTHON, tasks.MAKE_MOTIONS], "make-motions")
+        names = [t["name"] for t in table]
+        straight = [t["name"] for t in motions if t["name"].startswith("kick_straight_")]
+        self.assertGreater(len(straight), 10)
+        self.assertEqual(sorted(names), sorted(list(tasks.KICK_PLAYER_TUNABLES) + straight))
+        # A trial's values go to make-motions.py and the player apart, the kick switched on.
+        motion_values, player_values = tasks.split_kick({t["name"]: t["default"] for t in table})
+        self.assertEqual(sorted(motion_values), sorted(straight))
+        self.assertEqual(sorted(player_values),
+                         sorted(list(tasks.KICK_PLAYER_TUNABLES) + list(tasks.KICK_SWITCHED_ON)))
+        self.assertEqual(player_values["use_kick"], 1)
+
+
 class Sphere(unittest.TestCase):
     def test_bottom_and_corner(self):
         space = support.TABLE

@@ -30,13 +30,14 @@ def require_optuna():
         sys.exit(SKIPPED)
 
 
-def stub_player(folder):
-    """A build folder whose vandrel prints TABLE for --params-table and refuses anything else."""
+def stub_player(folder, table=TABLE):
+    """A build folder whose vandrel prints `table` for --params-table and refuses anything
+    else."""
     path = os.path.join(folder, "vandrel")
     with open(path, "w") as f:
         f.write("#!%s\nimport sys\nif sys.argv[1:] == ['--params-table']:\n"
                 "    print('vandrel tunables')\n    print(%r)\n    sys.exit(0)\nsys.exit(1)\n"
-                % (PYTHON, json.dumps({"tunables": TABLE})))
+                % (PYTHON, json.dumps({"tunables": table})))
     os.chmod(path, 0o755)
     return folder
 

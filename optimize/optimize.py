@@ -6,7 +6,7 @@ scripts/optimize, which installs what it needs and builds the player first:
                    [--sleep=S] [--noise=SD]
   scripts/optimize TASK --compare=PARAMS,... [--rounds=N] [--jobs=N] [--real=COMMAND] [--out=DIR]
 
-TASK: walk, sprint, getup, goal, or sphere (the stand-in, no server; --sleep and --noise are its own).
+TASK: walk, sprint, getup, goal, kick, or sphere (the stand-in, no server; --sleep and --noise are its own).
 Every task's cost is minimised. --trials is the study's total of finished trials: the same
 command run again plays only what is missing. --compare plays the defaults and each params file
 on the same fresh rounds, no search. See optimize/README.md.

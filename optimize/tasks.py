@@ -319,9 +319,7 @@ class KickTask(Task):
     def write_outputs(self, params, out):
         motions, player = split_kick(params)
         write_json(os.path.join(out, "best-player.json"), player)
-        folder = os.path.join(out, "motions")
-        os.makedirs(folder, exist_ok=True)
-        write_motions(motions, folder)
+        write_motions(motions, os.path.join(out, "motions"))
         return {"player": "best-player.json", "motions": "motions/"}
 
 
@@ -371,15 +369,15 @@ class GetupTask(Task):
         return fitness.getup_cost(drops), {"drops": drops}
 
     def write_outputs(self, params, out):
-        folder = os.path.join(out, "motions")
-        os.makedirs(folder, exist_ok=True)
-        write_motions(params, folder)
+        write_motions(params, os.path.join(out, "motions"))
         return {"motions": "motions/"}
 
 
 def write_motions(params, folder):
-    """The motion folders written from get-up tunables into `folder`, with the params file."""
-    path = os.path.join(folder, "getup.json")
+    """The motion folders written from make-motions.py's tunables into `folder` (made if
+    missing), with the params file."""
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "motions.json")
     write_json(path, params)
     done = subprocess.run([PYTHON, MAKE_MOTIONS, "--params=" + path, "--out=" + folder],
                           capture_output=True, text=True)

@@ -34,7 +34,6 @@ higher (toolkit.ports); run it inside a network namespace of its own where ports
 """
 
 import argparse
-import math
 import os
 import random
 import shutil

@@ -279,7 +279,7 @@ class KickTask(Task):
     folder (--motions) and the player's rows into a params file (--params)."""
 
     name = "kick"
-    unum = 3  # a striker whose kick-off place is far from the ball: it begins no walk there
+    unum = scenarios.KICK_STRIKER
     about = ("per shot minus the metres along the aim, +%.2f per degree of side error beyond "
              "%.0f, +%.1f per second from the placing to the touch beyond %.0f, +%.0f per fall"
              % (fitness.KICK_SIDE_COST, fitness.KICK_SIDE_FREE, fitness.KICK_TIME_COST,

@@ -44,8 +44,8 @@ import threading
 
 from toolkit import ground_truth as gt
 from toolkit.real_server import HarnessError, prefix_launcher
-from toolkit.scenarios import (HEADINGS, SPRINT_SECONDS, drop, kick, series_of, session,
-                               sprint, start_play)
+from toolkit.scenarios import (HEADINGS, KICK_STRIKER, SPRINT_SECONDS, drop, kick, series_of,
+                               session, sprint, start_play)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -96,7 +96,7 @@ def drop_rounds(run, rounds, results):
 
 
 def one_kick(run, k):
-    unum = 3  # a striker whose kick-off place is far from the ball: it begins no walk there
+    unum = KICK_STRIKER
     with run(sync=True, numbers=[unum]) as (monitor, team):
         start_play(monitor, [unum], team)
         return kick(monitor, unum, random.Random(1000 + k))

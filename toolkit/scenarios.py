@@ -114,6 +114,7 @@ def watch_drop(monitor, unum):
     return gt.judge_drop(series_of(frames, unum))
 
 
+KICK_STRIKER = 3  # a striker whose kick-off place is far from the ball: it begins no walk there
 KICK_SECONDS = 12.0  # game seconds a shot is watched after the placing
 KICK_LEFT_FOOT = 0.05  # metres the ball has moved when it has left the foot
 BALL_STOPPED = 0.02  # m/s

@@ -126,6 +126,7 @@ TEST(ShippedParams, PlanEveryWalkOfTheRobotTypesTheyAreFor) {
       {"params/walk-steps.json", {0}},
       {"params/type3-walk.json", {3}},
       {"params/kick.json", {0, 2, 4}},
+      {"params/competition.json", {0, 1, 2, 3, 4}},
   };
   InScratchFolder scratch;
   for (const Case& c : cases) {

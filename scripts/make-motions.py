@@ -99,13 +99,14 @@ class Motion:
     def __init__(self, start):
         self.rows = [dict(start)]
 
-    def to(self, pose, max_step):
-        """Eases from the last step to `pose`, no joint moving more than max_step per step."""
+    def to(self, pose, max_step, ease=1.0):
+        """From the last step to `pose`, no joint moving more than max_step per step: eased in
+        and out (ease 1), at one pace throughout (ease 0), or a blend of the two."""
         start = self.rows[-1]
         span = max(abs(pose[c] - start[c]) for c in COLUMNS)
-        n = max(1, math.ceil(span * math.pi / 2 / max_step))
+        n = max(1, math.ceil(span * (1 + ease * (math.pi / 2 - 1)) / max_step))
         for k in range(1, n + 1):
-            s = (1 - math.cos(math.pi * k / n)) / 2
+            s = ease * (1 - math.cos(math.pi * k / n)) / 2 + (1 - ease) * k / n
             self.rows.append({c: start[c] + (pose[c] - start[c]) * s for c in COLUMNS})
         return self
 
@@ -186,6 +187,7 @@ TUNABLES = (
     ("kick_straight_wind_hip", 4.7, -20, 25, False,
      "dataKick: hip pitch of the wind-up (thigh back > 0)"),
     ("kick_straight_wind_knee", 126, 60, 130, False, "dataKick: knee bend of the wind-up"),
+    ("kick_straight_wind_ankle", -30, -45, 40, False, "dataKick: ankle pitch of the wind-up"),
     ("kick_straight_wind_pace", 8, 3, 14, False,
      "dataKick: pace of lifting and winding the leg back"),
     ("kick_straight_hip", -75.6, -90, -30, False, "dataKick: hip pitch at the end of the strike"),
@@ -193,6 +195,11 @@ TUNABLES = (
     ("kick_straight_ankle", -5.9, -30, 40, False,
      "dataKick: ankle pitch of the strike (toes down > 0: the instep meets the ball)"),
     ("kick_straight_pace", 18, 6, 30, False, "dataKick: pace of the strike"),
+    ("kick_straight_strike_ease", 1, 0, 1, False,
+     "dataKick: the strike eased in and out (1) or at its pace throughout (0)"),
+    ("kick_straight_strike_hold", 2, 0, 15, True, "dataKick: steps held at the end of the strike"),
+    ("kick_straight_torso", 0, -15, 15, False,
+     "dataKick: support hip pitched forward (< 0) or back beyond the knee's half"),
     ("kick_straight_recover_pace", 6, 2, 14, False,
      "dataKick: pace of putting the leg down again"),
 )
@@ -413,13 +420,14 @@ def strike(p):
     the leg goes back and back as it strikes, against the turn of the torso. The key poses and
     paces are a small search's on the real server (params/README.md)."""
     lean, knee = p["kick_straight_lean"], p["kick_straight_support_knee"]
-    support = (0, -lean, -knee / 2, knee, -knee / 2, lean)
+    support = (0, -lean, -knee / 2 + p["kick_straight_torso"], knee, -knee / 2, lean)
     standing = (0, lean, -knee / 2, knee, -knee / 2, -lean)
 
     def pose(rleg, rarm=ARMS_WALK):
         return body(ARMS_WALK, support, rarm=rarm, rleg=rleg)
 
-    wound = (0, lean, p["kick_straight_wind_hip"], p["kick_straight_wind_knee"], -30, -lean)
+    wound = (0, lean, p["kick_straight_wind_hip"], p["kick_straight_wind_knee"],
+             p["kick_straight_wind_ankle"], -lean)
     struck = (0, lean, p["kick_straight_hip"], p["kick_straight_knee"], p["kick_straight_ankle"],
               -lean)
     arm_forward, arm_back = (60, 15, -84.55, -30.85), (115, 15, -84.55, -30.85)
@@ -428,8 +436,8 @@ def strike(p):
     m.to(pose(standing), p["kick_straight_lean_pace"])  # over the left foot
     m.hold(p["kick_straight_lean_hold"])
     m.to(pose(wound, rarm=arm_forward), p["kick_straight_wind_pace"])
-    m.to(pose(struck, rarm=arm_back), p["kick_straight_pace"])
-    m.hold(2)
+    m.to(pose(struck, rarm=arm_back), p["kick_straight_pace"], p["kick_straight_strike_ease"])
+    m.hold(p["kick_straight_strike_hold"])
     recover = p["kick_straight_recover_pace"]
     m.to(pose((0, lean, -40, 80, -40, -lean)), recover)  # the leg comes back
     m.to(pose(standing), recover)  # and down

@@ -179,7 +179,7 @@ TUNABLES = (
      "kick: steps on the support foot before the lift, half that after (dataCustomAcc: half)"),
     ("kick_straight_lean", 14, 4, 20, False,
      "dataKick: hip and ankle roll over the support foot"),
-    ("kick_straight_support_knee", 31.5, 20, 90, False,
+    ("kick_straight_support_knee", 31.5, 20, 110, False,
      "dataKick: knee bend of both legs over the support foot (the hips and ankles half of it)"),
     ("kick_straight_lean_pace", 4, 1, 8, False,
      "dataKick: pace of the weight shift onto the support foot (one step a cycle)"),
@@ -199,7 +199,9 @@ TUNABLES = (
      "dataKick: the strike eased in and out (1) or at its pace throughout (0)"),
     ("kick_straight_strike_hold", 2, 0, 15, True, "dataKick: steps held at the end of the strike"),
     ("kick_straight_torso", 0, -15, 15, False,
-     "dataKick: support hip pitched forward (< 0) or back beyond the knee's half"),
+     "dataKick: hips pitched forward (< 0) or back beyond the knee's half"),
+    ("kick_straight_support_ankle", 0, -15, 15, False,
+     "dataKick: ankles pitched toes down (> 0) or up beyond the knee's half"),
     ("kick_straight_recover_pace", 6, 2, 14, False,
      "dataKick: pace of putting the leg down again"),
 )
@@ -420,8 +422,9 @@ def strike(p):
     the leg goes back and back as it strikes, against the turn of the torso. The key poses and
     paces are a small search's on the real server (params/README.md)."""
     lean, knee = p["kick_straight_lean"], p["kick_straight_support_knee"]
-    support = (0, -lean, -knee / 2 + p["kick_straight_torso"], knee, -knee / 2, lean)
-    standing = (0, lean, -knee / 2, knee, -knee / 2, -lean)
+    hip, ankle = -knee / 2 + p["kick_straight_torso"], -knee / 2 + p["kick_straight_support_ankle"]
+    support = (0, -lean, hip, knee, ankle, lean)
+    standing = (0, lean, hip, knee, ankle, -lean)
 
     def pose(rleg, rarm=ARMS_WALK):
         return body(ARMS_WALK, support, rarm=rarm, rleg=rleg)
@@ -431,7 +434,7 @@ def strike(p):
     struck = (0, lean, p["kick_straight_hip"], p["kick_straight_knee"], p["kick_straight_ankle"],
               -lean)
     arm_forward, arm_back = (60, 15, -84.55, -30.85), (115, 15, -84.55, -30.85)
-    upright = body(ARMS_WALK, (0, 0, -knee / 2, knee, -knee / 2, 0))
+    upright = body(ARMS_WALK, (0, 0, hip, knee, ankle, 0))
     m = Motion(upright)
     m.to(pose(standing), p["kick_straight_lean_pace"])  # over the left foot
     m.hold(p["kick_straight_lean_hold"])

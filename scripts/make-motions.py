@@ -198,10 +198,16 @@ TUNABLES = (
     ("kick_straight_strike_ease", 1, 0, 1, False,
      "dataKick: the strike eased in and out (1) or at its pace throughout (0)"),
     ("kick_straight_strike_hold", 2, 0, 15, True, "dataKick: steps held at the end of the strike"),
-    ("kick_straight_torso", 0, -15, 15, False,
+    ("kick_straight_torso", 0, -30, 15, False,
      "dataKick: hips pitched forward (< 0) or back beyond the knee's half"),
     ("kick_straight_support_ankle", 0, -15, 15, False,
      "dataKick: ankles pitched toes down (> 0) or up beyond the knee's half"),
+    ("kick_straight_arm_wind", 60, 0, 120, False,
+     "dataKick: right shoulder pitch as the leg winds back (arm forward < 90)"),
+    ("kick_straight_arm_strike", 115, 60, 120, False,
+     "dataKick: right shoulder pitch at the end of the strike"),
+    ("kick_straight_left_arm_strike", 103.97, 60, 120, False,
+     "dataKick: left shoulder pitch at the end of the strike"),
     ("kick_straight_recover_pace", 6, 2, 14, False,
      "dataKick: pace of putting the leg down again"),
 )
@@ -426,20 +432,23 @@ def strike(p):
     support = (0, -lean, hip, knee, ankle, lean)
     standing = (0, lean, hip, knee, ankle, -lean)
 
-    def pose(rleg, rarm=ARMS_WALK):
-        return body(ARMS_WALK, support, rarm=rarm, rleg=rleg)
+    def pose(rleg, rarm=ARMS_WALK, larm=ARMS_WALK):
+        return body(larm, support, rarm=rarm, rleg=rleg)
 
     wound = (0, lean, p["kick_straight_wind_hip"], p["kick_straight_wind_knee"],
              p["kick_straight_wind_ankle"], -lean)
     struck = (0, lean, p["kick_straight_hip"], p["kick_straight_knee"], p["kick_straight_ankle"],
               -lean)
-    arm_forward, arm_back = (60, 15, -84.55, -30.85), (115, 15, -84.55, -30.85)
+    arm_forward = (p["kick_straight_arm_wind"], 15, -84.55, -30.85)
+    arm_back = (p["kick_straight_arm_strike"], 15, -84.55, -30.85)
+    left_arm = (p["kick_straight_left_arm_strike"],) + ARMS_WALK[1:]
     upright = body(ARMS_WALK, (0, 0, hip, knee, ankle, 0))
     m = Motion(upright)
     m.to(pose(standing), p["kick_straight_lean_pace"])  # over the left foot
     m.hold(p["kick_straight_lean_hold"])
     m.to(pose(wound, rarm=arm_forward), p["kick_straight_wind_pace"])
-    m.to(pose(struck, rarm=arm_back), p["kick_straight_pace"], p["kick_straight_strike_ease"])
+    m.to(pose(struck, rarm=arm_back, larm=left_arm), p["kick_straight_pace"],
+         p["kick_straight_strike_ease"])
     m.hold(p["kick_straight_strike_hold"])
     recover = p["kick_straight_recover_pace"]
     m.to(pose((0, lean, -40, 80, -40, -lean)), recover)  # the leg comes back

@@ -1,6 +1,8 @@
 // The kick's geometry, and the kick motions and their playback.
 #include "motion/kick.h"
 
+#include <cstdio>
+
 #include <cmath>
 
 #include "agent/nao_behavior.h"
@@ -78,6 +80,8 @@ KickPlacement NaoBehavior::KickPlacementNow(const KickSpot& spot) {
 }
 
 void NaoBehavior::StartKick(KickFoot foot) {
+  // The tools count these lines: a shot the walk pushed on is not a kick.
+  std::fprintf(stderr, "kick: %s foot\n", foot == KickFoot::left ? "left" : "right");
   kick_playing = &kick_motion[static_cast<int>(foot)];
   kick_playing->current_step = 0;
   kick_approaching = true;

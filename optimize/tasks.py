@@ -300,15 +300,17 @@ class KickTask(Task):
             write_json(path, player)
             with env.session(folder, [self.unum],
                              ["--params=" + path, "--motions=" + folder]) as monitor:
-                shots = [scenarios.kick(monitor, self.unum, draw)
+                log = os.path.join(folder, "player-%d.log" % self.unum)
+                shots = [scenarios.kick(monitor, self.unum, draw, log)
                          for draw in fitness.kick_draws(round_)]
         return fitness.kick_cost(shots), {"shots": shots}
 
     def tally(self, details):
         shots = [s for d in details for s in d["shots"]]
         touched = [s for s in shots if s["time"] is not None]
-        line = "travel median %.2f m of %d shots, %d within %.0f degrees" % (
+        line = "travel median %.2f m of %d shots, %d kicked, %d within %.0f degrees" % (
             statistics.median(s["travel"] for s in shots), len(shots),
+            sum(s.get("kicked", False) for s in shots),
             sum(abs(s["side"]) <= fitness.KICK_SIDE_FREE for s in touched),
             fitness.KICK_SIDE_FREE)
         if touched:

@@ -99,7 +99,7 @@ def one_kick(run, k):
     unum = KICK_STRIKER
     with run(sync=True, numbers=[unum]) as (monitor, team):
         start_play(monitor, [unum], team)
-        return kick(monitor, unum, random.Random(1000 + k))
+        return kick(monitor, unum, random.Random(1000 + k), team.log(unum))
 
 
 def scenario_kick(run, shots, jobs):
@@ -132,8 +132,8 @@ def kick_summary(results, failed):
     line = "%d shots, travel along the aim median %.2f m, 10th percentile %.2f m (%s)" % (
         len(results), statistics.median(travel), travel[int(0.1 * (len(travel) - 1))],
         " ".join("%.1f" % t for t in travel))
-    line += "; %d/%d touched, %d within 10 degrees of the aim" % (
-        len(touched), len(results), within)
+    line += "; %d/%d touched, %d kicked (the rest walked on), %d within 10 degrees of the aim" % (
+        len(touched), len(results), sum(r["kicked"] for r in results), within)
     if touched:
         line += ", side error median %.1f degrees" % statistics.median(
             abs(r["side"]) for r in touched)

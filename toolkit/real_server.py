@@ -289,6 +289,10 @@ class Team:
                 time.sleep(PLAYER_SPACING)
             self.processes.append((n, process, log))
 
+    def log(self, number):
+        """The log file of player `number`."""
+        return next(log for n, _, log in self.processes if n == number)
+
     def check(self):
         """Raises if a player has ended."""
         for n, process, log in self.processes:

@@ -176,9 +176,23 @@ def kick_over(frames):
     return moved and still
 
 
-def kick(monitor, unum, draw):
+KICK_STARTED = "kick: "  # the line a player writes when it starts a kick motion
+
+
+def kicks_started(log):
+    """Kick motions the player whose log is the file `log` has started so far."""
+    try:
+        with open(log, errors="replace") as f:
+            return sum(1 for line in f if line.startswith(KICK_STARTED))
+    except FileNotFoundError:
+        return 0
+
+
+def kick(monitor, unum, draw, log):
     """One shot: the ball on a spot drawn from `draw` (kick_spot), the striker moved standing
-    behind it facing the aim, watched until kick_over or KICK_SECONDS; judged by judge_kick."""
+    behind it facing the aim, watched until kick_over or KICK_SECONDS; judged by judge_kick,
+    with whether the striker (its log the file `log`) started a kick motion or only walked."""
+    before = kicks_started(log)
     spot, place, aim = kick_spot(draw)
     monitor.place_ball(*spot)
     monitor.move(unum, place[0], place[1], move_height(gt.robot(monitor.last, unum)), aim)
@@ -187,5 +201,5 @@ def kick(monitor, unum, draw):
     while frames[-1]["time"] - frames[0]["time"] < KICK_SECONDS and not kick_over(frames):
         frames.append(monitor.next_frame())
     judged = judge_kick(frames, spot, aim, unum)
-    judged.update(spot=list(spot), aim=round(aim, 2))
+    judged.update(spot=list(spot), aim=round(aim, 2), kicked=kicks_started(log) > before)
     return judged

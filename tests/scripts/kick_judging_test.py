@@ -2,9 +2,11 @@
 where the ball came to rest after it, not a nudge while the striker lines up."""
 
 import math
+import os
+import tempfile
 import unittest
 
-from toolkit import scenarios
+from toolkit import real_check, scenarios
 
 SPOT = (0.0, 0.0)
 STANDING = {"team": "left", "unum": 3, "pos": [-0.25, 0.05, 0.3], "tilt": 2.0, "heading": 0.0,
@@ -49,6 +51,25 @@ class KickJudging(unittest.TestCase):
                 else:
                     self.assertAlmostEqual(judged["time"], time, delta=0.1)
                 self.assertEqual(judged["falls"], 0)
+
+
+class KicksPlayed(unittest.TestCase):
+    """A shot the striker walked on, without starting its kick motion, is told apart: its log
+    says which shots were kicks."""
+
+    def test_kicks_are_counted_from_the_players_log(self):
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, "player-3.log")
+            self.assertEqual(scenarios.kicks_started(log), 0)  # no log yet
+            with open(log, "w") as f:
+                f.write("walk request (0.1, 0, 0) refused: x\nkick: right foot\n"
+                        "the ball: kick: not at the line's start\nkick: left foot\n")
+            self.assertEqual(scenarios.kicks_started(log), 2)
+
+    def test_the_summary_says_how_many_shots_were_kicks(self):
+        shot = {"travel": 1.0, "side": 0.0, "time": 0.5, "falls": 0}
+        line = real_check.kick_summary([dict(shot, kicked=True), dict(shot, kicked=False)], [])
+        self.assertIn("2/2 touched, 1 kicked (the rest walked on)", line)
 
 
 if __name__ == "__main__":

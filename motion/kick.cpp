@@ -1,9 +1,8 @@
 // The kick's geometry, and the kick motions and their playback.
 #include "motion/kick.h"
 
-#include <cstdio>
-
 #include <cmath>
+#include <cstdio>
 
 #include "agent/nao_behavior.h"
 #include "walk/body_types.h"

@@ -69,6 +69,7 @@ class KicksPlayed(unittest.TestCase):
     def test_the_summary_says_how_many_shots_were_kicks(self):
         shot = {"travel": 1.0, "side": 0.0, "time": 0.5, "falls": 0}
         line = real_check.kick_summary([dict(shot, kicked=True), dict(shot, kicked=False)], [])
+        self.assertIn("(1.0k 1.0; k: kicked)", line)
         self.assertIn("2/2 touched, 1 kicked (the rest walked on)", line)
 
 

@@ -42,10 +42,17 @@ void NaoBehavior::LoadMotions() {
   stand2_motion.load(in_motion_dir("data2/stand2.dat").c_str(), this);
   stand3_motion.load(walk_gen->stand_file, this);
   motion_bank[kLyingCrossSlot].load(in_motion_dir("data2/lying_cross.dat").c_str(), this);
+  const bool searched = tunables.motion.searched_getups != 0;
   motion_bank[kBackLyingToFrontLyingSlot].load(
-      in_motion_dir("data2/backLyingCrossToFrontLyingCross.dat").c_str(), this);
+      in_motion_dir(searched ? "dataGetup/back_to_front.dat"
+                             : "data2/backLyingCrossToFrontLyingCross.dat")
+          .c_str(),
+      this);
   motion_bank[kFrontLyingToStandupSlot].load(
-      in_motion_dir("data2/frontLyingCross_to_standup.dat").c_str(), this);
+      in_motion_dir(searched ? "dataGetup/front_to_standing.dat"
+                             : "data2/frontLyingCross_to_standup.dat")
+          .c_str(),
+      this);
   fall_left_side_motion.load(in_motion_dir("data2/fallLeftSide.dat").c_str(), this);
   if (tunables.behaviour.use_kick != 0) {
     kick_motion[static_cast<int>(KickFoot::left)].load(

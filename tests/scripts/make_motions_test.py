@@ -12,7 +12,7 @@ import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "make-motions.py")
-FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick")
+FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick", "dataGetup")
 FRONT = "data2/frontLyingCross_to_standup.dat"
 BACK = "data2/backLyingCrossToFrontLyingCross.dat"
 SHOTS = ["%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i)
@@ -191,7 +191,7 @@ class Table(Case):
         for t in table["tunables"]:
             with self.subTest(t["name"]):
                 self.assertEqual(set(t), {"name", "default", "min", "max", "integer", "about"})
-                self.assertRegex(t["name"], r"^(front|back|kick)_[a-z_]+$")
+                self.assertRegex(t["name"], r"^(front|back|kick|getup)_[a-z_]+$")
                 self.assertIsInstance(t["integer"], bool)
                 self.assertTrue(t["about"])
                 for bound in ("default", "min", "max"):

@@ -109,9 +109,15 @@ def watch_drop(monitor, unum):
         frames.append(frame)
         if frame["play_mode"] != "PlayOn" and len(frames) % 25 == 0:
             monitor.play_on()
-        if len(frames) % 25 == 0 and gt.judge_drop(series_of(frames, unum))["stood"]:
+        if len(frames) % 25 == 0 and stood_and_watched(series_of(frames, unum)):
             break
     return gt.judge_drop(series_of(frames, unum))
+
+
+def stood_and_watched(series):
+    """The robot has stood, and has been watched for ground_truth.REFALL_WINDOW since."""
+    judged = gt.judge_drop(series)
+    return judged["stood"] and judged["watched"] >= gt.REFALL_WINDOW
 
 
 KICK_STRIKER = 3  # a striker whose kick-off place is far from the ball: it begins no walk there

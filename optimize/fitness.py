@@ -147,6 +147,18 @@ def getup_cost(drops):
     return statistics.fmean(d["getup_time"] if d["stood"] else GETUP_FAILURE for d in drops)
 
 
+# getup-keys: the same drops, timed from lying still (the bounce is not the get-up's).
+GETUP_REFALL_COST = 10.0  # seconds a get-up costs that falls again within the window after it
+
+
+def getup_keys_cost(drops):
+    """The mean time from lying still to standing (ground_truth.judge_drop), GETUP_FAILURE for
+    a drop that did not stand, GETUP_REFALL_COST more for one that fell again within
+    ground_truth.REFALL_WINDOW of standing."""
+    return statistics.fmean((d["from_still"] if d["stood"] else GETUP_FAILURE)
+                            + (GETUP_REFALL_COST if d["refell"] else 0.0) for d in drops)
+
+
 def goal_spots(round_):
     """Where a round puts the ball: FIRST_SPOTS, later rounds GOAL_SPOTS drawn in SPOT_BOX."""
     if round_ == 0:

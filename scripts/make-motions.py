@@ -524,7 +524,8 @@ def check(name, rows):
     for s, row in enumerate(rows):
         for c in COLUMNS:
             lo, hi = RANGES[c]
-            if not lo <= row[c] <= hi:
+            # As written: a step eased onto a limit can pass it by a rounding error.
+            if not lo <= printable(row[c]) <= hi:
                 raise Refused("%s step %d: %s = %.2f outside %s" % (name, s, c, row[c],
                                                                     RANGES[c]))
     for s in range(1, len(rows)):

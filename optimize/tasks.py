@@ -375,6 +375,9 @@ class GetupTask(Task):
 
 
 GETUP_KEYS_PREFIX = "getup_"
+# The rows getup-keys never moves: the front get-up ends in the walk's start pose, from which
+# the first steps after it are walked.
+GETUP_KEYS_FIXED = {"getup_front_to_walk_start": 1}
 
 
 class GetupKeysTask(Task):
@@ -392,11 +395,12 @@ class GetupKeysTask(Task):
     @classmethod
     def read_table(cls, env):
         table = read_table([PYTHON, MAKE_MOTIONS], "scripts/make-motions.py")
-        return [t for t in table if t["name"].startswith(GETUP_KEYS_PREFIX)]
+        return [t for t in table if t["name"].startswith(GETUP_KEYS_PREFIX)
+                and t["name"] not in GETUP_KEYS_FIXED]
 
     def evaluate(self, params, round_, env):
         with env.folder() as folder:
-            write_motions(params, folder)
+            write_motions(dict(params, **GETUP_KEYS_FIXED), folder)
             path = os.path.join(folder, "params.json")
             write_json(path, {"searched_getups": 1})
             options = ["--params=" + path, "--motions=" + folder, "--type=%d" % self.robot_type]
@@ -418,7 +422,7 @@ class GetupKeysTask(Task):
         return line + ", %d fell again" % sum(d["refell"] for d in drops)
 
     def write_outputs(self, params, out):
-        write_motions(params, os.path.join(out, "motions"))
+        write_motions(dict(params, **GETUP_KEYS_FIXED), os.path.join(out, "motions"))
         return {"motions": "motions/"}
 
 

@@ -415,12 +415,18 @@ def tuned_keys(motion, keys, p):
 # The designed key poses, from the designed rows: the getup_ rows' defaults.
 DESIGNED_KEYS = {"front": front_keys(DEFAULTS), "back": back_keys(DEFAULTS)}
 TUNABLES += keyed_rows("front", DESIGNED_KEYS["front"]) + keyed_rows("back", DESIGNED_KEYS["back"])
+TUNABLES += (("getup_front_to_walk_start", 0, 0, 1, True,
+              "dataGetup front: 1 stands up into the walk start pose of the plain legs, 0 into "
+              "the standing pose"),)
 DEFAULTS = {t[0]: t[1] for t in TUNABLES}
 
 
 def searched_getup(motion, p):
     """The get-up of dataGetup/: the designed one at the defaults."""
-    return keyed(LYING_CROSS, tuned_keys(motion, DESIGNED_KEYS[motion], p))
+    keys = tuned_keys(motion, DESIGNED_KEYS[motion], p)
+    if motion == "front" and p["getup_front_to_walk_start"]:
+        keys[-1] = keys[-1]._replace(arm=ARMS_WALK, leg=LEG_WALK_START)
+    return keyed(LYING_CROSS, keys)
 
 
 def fall_left_side():
@@ -475,8 +481,10 @@ def shoot_set(p, quick):
     return [plain, plain.mirrored(), strong, strong.mirrored()]
 
 
-# The arms of the walk start pose the player writes for itself: a kick mostly follows a walk.
+# The walk start pose the player writes for itself (the plain legs, the designed walk): a kick
+# mostly follows a walk, and a get-up that ends in it walks off without a change of pose.
 ARMS_WALK = (103.97, 11.51, -84.55, -30.85)
+LEG_WALK_START = (0, 0, -38.32, 96.76, -58.44, 0)
 
 
 def strike(p):

@@ -3,10 +3,11 @@ scripts/optimize, which installs what it needs and builds the player first:
 
   scripts/optimize TASK [--trials=N] [--jobs=N] [--storage=URL] [--study=NAME] [--real=COMMAND]
                    [--out=DIR] [--tunables=NAME,...] [--from=PARAMS] [--sigma=S] [--build=DIR]
-                   [--sleep=S] [--noise=SD]
+                   [--first-slot=K] [--sleep=S] [--noise=SD]
   scripts/optimize TASK --compare=PARAMS,... [--rounds=N] [--jobs=N] [--real=COMMAND] [--out=DIR]
 
-TASK: walk, sprint, getup, goal, kick, or sphere (the stand-in, no server; --sleep and --noise are its own).
+TASK: walk, sprint, getup, getup-keys (-2, -4: robot types 2 and 4), goal, kick, or sphere (the
+stand-in, no server; --sleep and --noise are its own).
 Every task's cost is minimised. --trials is the study's total of finished trials: the same
 command run again plays only what is missing. --compare plays the defaults and each params file
 on the same fresh rounds, no search. See optimize/README.md.

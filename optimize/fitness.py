@@ -13,7 +13,7 @@ import random
 import statistics
 
 from toolkit import ground_truth as gt
-from toolkit.scenarios import DROP_TIMEOUT, HEADINGS
+from toolkit.scenarios import DROP_TIMEOUT
 
 # walk: the striker walks a course of targets, each the ball placed on the ground.
 REACHED = 0.5  # metres from the target at which a leg is done (before the striker kicks)
@@ -131,14 +131,6 @@ def refused_walks(folder):
             count += sum(1 for line in f
                          if line.startswith("walk request (") and ") refused: " in line)
     return count
-
-
-def drop_headings(round_):
-    """The headings of a round's drops: HEADINGS, later rounds turned by a random offset."""
-    if round_ == 0:
-        return HEADINGS
-    offset = random.Random("getup %d" % round_).uniform(0.0, 45.0)
-    return tuple(round((h + offset) % 360, 1) for h in HEADINGS)
 
 
 def getup_cost(drops):

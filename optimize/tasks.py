@@ -363,7 +363,7 @@ class GetupTask(Task):
             write_motions(params, folder)
             with env.session(folder, [self.unum], ["--motions=" + folder]) as monitor:
                 drops = []
-                for heading in fitness.drop_headings(round_):
+                for heading in scenarios.drop_headings(round_):
                     judged = scenarios.drop(monitor, self.unum, heading)
                     judged["heading"] = heading
                     drops.append(judged)
@@ -406,7 +406,7 @@ class GetupKeysTask(Task):
             options = ["--params=" + path, "--motions=" + folder, "--type=%d" % self.robot_type]
             with env.session(folder, [self.unum], options) as monitor:
                 drops = []
-                for heading in fitness.drop_headings(round_):
+                for heading in scenarios.drop_headings(round_):
                     judged = scenarios.drop(monitor, self.unum, heading)
                     judged["heading"] = heading
                     drops.append(judged)

@@ -6,6 +6,7 @@ from behind a still ball. Each is judged by toolkit.ground_truth or here.
 import contextlib
 import math
 import os
+import random
 
 from toolkit import ground_truth as gt
 from toolkit.monitor import Monitor, move_height
@@ -88,6 +89,14 @@ def hold_for_sprint(monitor, unum, lane):
         monitor.move(unum, SPRINT_FROM_X, lane, z, 0)
         monitor.place_ball(SPRINT_BALL_X, lane)
         monitor.next_frame()
+
+
+def drop_headings(round_):
+    """The headings of a round's drops: HEADINGS, later rounds turned by a random offset."""
+    if round_ == 0:
+        return HEADINGS
+    offset = random.Random("getup %d" % round_).uniform(0.0, 45.0)
+    return tuple(round((h + offset) % 360, 1) for h in HEADINGS)
 
 
 def drop(monitor, unum, heading, spot=DROP_SPOT):

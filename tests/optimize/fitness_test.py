@@ -153,10 +153,10 @@ class Getup(unittest.TestCase):
                 self.assertAlmostEqual(fitness.getup_keys_cost(drops), cost)
 
     def test_rounds_turn_the_headings(self):
-        self.assertEqual(fitness.drop_headings(0), scenarios.HEADINGS)
-        later = fitness.drop_headings(1)
+        self.assertEqual(scenarios.drop_headings(0), scenarios.HEADINGS)
+        later = scenarios.drop_headings(1)
         self.assertNotEqual(later, scenarios.HEADINGS)
-        self.assertEqual(later, fitness.drop_headings(1))
+        self.assertEqual(later, scenarios.drop_headings(1))
         gaps = [(b - a) % 360 for a, b in zip(later, later[1:])]
         for gap in gaps:
             self.assertAlmostEqual(gap, 45.0, delta=0.11)

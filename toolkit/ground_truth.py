@@ -204,7 +204,8 @@ def judge_drop(series):
     landed, as landing_kind gives it; None unless landed), stood (bool), getup_time (seconds from
     landing to the start of the first STAND_HOLD of standing, or None), from_still (seconds from
     first lying still to that start; from landing where it never lay still; None unless it
-    stood), refell (whether it fell within REFALL_WINDOW of that start), watched (the seconds the
+    stood), refell (whether it fell within REFALL_WINDOW of that start, having got up from
+    lying), watched (the seconds the
     series goes on after that start, 0 unless it stood), lying (the longest time down,
     seconds)."""
     not_landed = {"landed": False, "kind": None, "stood": False, "getup_time": None,
@@ -227,7 +228,8 @@ def judge_drop(series):
         "stood": up is not None,
         "getup_time": None if up is None else round(after[up][0] - after[0][0], 2),
         "from_still": None if up is None else round(after[up][0] - start, 2),
-        "refell": up is not None and any(
+        # A robot that lands on its feet has not got up: a fall then is the landing's.
+        "refell": up is not None and any(is_fallen(r) for _, r in down) and any(
             is_fallen(r) for t, r in after[up:] if t - after[up][0] <= REFALL_WINDOW),
         "watched": 0.0 if up is None else round(after[-1][0] - after[up][0], 2),
         "lying": round(time_down(after), 2),

@@ -62,6 +62,9 @@ class JudgeDrop(unittest.TestCase):
              True, True, 2.0, 2.0, False, 1.98),
             ("lands on its feet",
              [(0.5,) + HIGH, (2.0,) + STANDING], True, True, 0.0, 0.0, False, 0.0),
+            ("lands on its feet and falls: no get-up fell",
+             [(0.5,) + HIGH, (1.5,) + STANDING, (1.0,) + LYING], True, True, 0.0, 0.0, False,
+             0.98),
             ("never lifted", [(3.0,) + LYING], False, False, None, None, False, 0.0),
         ]
         for what, stretches, landed, stood, time, from_still, refell, lying in cases:

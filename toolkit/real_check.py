@@ -79,10 +79,14 @@ def scenario_drops(run, first_round, rounds, jobs):
         sys.exit(1)
     results = [r for rs in results for r in rs]
     letters = {"back": "b", "front": "f", "side": "s", "feet": "u"}
-    times = " ".join("%s%s" % ("-" if r["getup_time"] is None else "%.1f" % r["getup_time"],
-                               letters.get(r["kind"], "?")) for r in results)
-    return "drops: %s; %s; times by heading (b back, f front, s side, u upright) %s" % (
-        gt.summary_of_drops(results), gt.summary_by_kind(results), times)
+
+    def times(key):
+        return " ".join("%s%s" % ("-" if r[key] is None else "%.1f" % r[key],
+                                  letters.get(r["kind"], "?")) for r in results)
+
+    return ("drops: %s; %s; times by heading (b back, f front, s side, u upright) %s; from lying "
+            "still %s" % (gt.summary_of_drops(results), gt.summary_by_kind(results),
+                          times("getup_time"), times("from_still")))
 
 
 def drop_rounds(run, rounds, results):

@@ -13,6 +13,7 @@ the same things; the functions only read frames, so they are tested without a se
 - Distance walked: WalkMeter, as the practice server measures it (practice/walk_meter.cpp).
 """
 
+import itertools
 import math
 import statistics
 from typing import Dict, List, Optional, Tuple
@@ -185,13 +186,14 @@ def lying_still(series):
     """Index of the first sample from which the robot lies fallen and still for STILL_HOLD
     seconds, or None."""
     for i, (t, r) in enumerate(series):
-        if not is_fallen(r):
-            continue
-        hold = [q for u, q in series[i:] if u - t <= STILL_HOLD]
         if series[-1][0] - t < STILL_HOLD:
             return None
+        if not is_fallen(r):
+            continue
+        hold = itertools.takewhile(lambda sample: sample[0] - t <= STILL_HOLD,
+                                   itertools.islice(series, i, None))
         if all(is_fallen(q) and math.dist(q["pos"], r["pos"]) < STILL_METRES
-               and abs(q["tilt"] - r["tilt"]) < STILL_DEGREES for q in hold):
+               and abs(q["tilt"] - r["tilt"]) < STILL_DEGREES for _, q in hold):
             return i
     return None
 

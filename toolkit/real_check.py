@@ -257,8 +257,8 @@ def main():
         fail("--rounds and --jobs take a number of at least 1")
     if o.first_round < 0:
         fail("--first-round takes a number of at least 0")
-    scenarios = {"drops": lambda run: scenario_drops(run, o.first_round, o.rounds, o.jobs), "play": scenario_play,
-                 "goal": scenario_goal, "half": scenario_half,
+    scenarios = {"drops": lambda run: scenario_drops(run, o.first_round, o.rounds, o.jobs),
+                 "play": scenario_play, "goal": scenario_goal, "half": scenario_half,
                  "sprint": lambda run: scenario_sprint(run, o.rounds),
                  "kick": lambda run: scenario_kick(run, o.rounds, o.jobs)}
     chosen = o.scenarios.split(",")

@@ -42,6 +42,7 @@ const char* const kShippedFiles[] = {
     "types/3/data2/backLyingCrossToFrontLyingCross.dat",
     "types/0/dataGetup/front_to_standing.dat",
     "types/2/dataGetup/front_to_standing.dat",
+    "types/4/dataGetup/front_to_standing.dat",
 };
 
 struct Range {
@@ -246,7 +247,7 @@ TEST(LoadMotions, TheCompetitionPlayerGetsUpWithTheGetUpsOfItsRobotType) {
       {2, "dataGetup/back_to_front.dat", "types/2/dataGetup/front_to_standing.dat", true},
       {3, "types/3/data2/backLyingCrossToFrontLyingCross.dat", "dataGetup/front_to_standing.dat",
        false},
-      {4, "dataGetup/back_to_front.dat", "dataGetup/front_to_standing.dat", false},
+      {4, "dataGetup/back_to_front.dat", "types/4/dataGetup/front_to_standing.dat", true},
   };
   Tunables tunables;
   std::string error;

@@ -85,7 +85,9 @@ class Defaults(Case):
                 "types/3/data2/backLyingCrossToFrontLyingCross.dat":
                 "params/getup-back-kip.json",
                 "types/0/dataGetup/front_to_standing.dat": "params/getup-keys-front.json",
-                "types/2/dataGetup/front_to_standing.dat": "params/getup-keys-front.json"}
+                "types/2/dataGetup/front_to_standing.dat": "params/getup-keys-front.json",
+                "types/4/dataGetup/front_to_standing.dat":
+                "params/getup-keys-front-type4.json"}
         for name, params in made.items():
             with self.subTest(name):
                 result = run("--out=" + self.out, "--params=" + os.path.join(ROOT, params))

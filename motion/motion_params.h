@@ -14,6 +14,8 @@
   X_AS(rot_center_x, turn_centre, -0.01, -0.1, 0.1, "turn centre on the forward axis, m") \
   X(walk_approach_steps, 15, 1, 30,                                                       \
     "cycles of the move into the walk start pose before every walk, less two")            \
+  X(searched_getups, 0, 0, 1,                                                             \
+    "1: the get-ups of dataGetup/ (a robot type's own in types/N/), 0: those of data2/")  \
   X(kick_speed_divisor, 2.75, 1.0, 4.0,                                                   \
     "kick motions' joint speed, (target - angle) / this, one step a cycle: smaller is quicker")
 

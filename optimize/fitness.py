@@ -13,7 +13,7 @@ import random
 import statistics
 
 from toolkit import ground_truth as gt
-from toolkit.scenarios import DROP_TIMEOUT, HEADINGS
+from toolkit.scenarios import DROP_TIMEOUT
 
 # walk: the striker walks a course of targets, each the ball placed on the ground.
 REACHED = 0.5  # metres from the target at which a leg is done (before the striker kicks)
@@ -133,18 +133,22 @@ def refused_walks(folder):
     return count
 
 
-def drop_headings(round_):
-    """The headings of a round's drops: HEADINGS, later rounds turned by a random offset."""
-    if round_ == 0:
-        return HEADINGS
-    offset = random.Random("getup %d" % round_).uniform(0.0, 45.0)
-    return tuple(round((h + offset) % 360, 1) for h in HEADINGS)
-
-
 def getup_cost(drops):
     """The mean time to stand after landing (ground_truth.judge_drop), GETUP_FAILURE for a drop
     that did not stand."""
     return statistics.fmean(d["getup_time"] if d["stood"] else GETUP_FAILURE for d in drops)
+
+
+# getup-keys: the same drops, timed from lying still (the bounce is not the get-up's).
+GETUP_REFALL_COST = 10.0  # seconds a get-up costs that falls again within the window after it
+
+
+def getup_keys_cost(drops):
+    """The mean time from lying still to standing (ground_truth.judge_drop), GETUP_FAILURE for
+    a drop that did not stand, GETUP_REFALL_COST more for one that fell again within
+    ground_truth.REFALL_WINDOW of standing."""
+    return statistics.fmean((d["from_still"] if d["stood"] else GETUP_FAILURE)
+                            + (GETUP_REFALL_COST if d["refell"] else 0.0) for d in drops)
 
 
 def goal_spots(round_):

@@ -3,10 +3,11 @@ scripts/optimize, which installs what it needs and builds the player first:
 
   scripts/optimize TASK [--trials=N] [--jobs=N] [--storage=URL] [--study=NAME] [--real=COMMAND]
                    [--out=DIR] [--tunables=NAME,...] [--from=PARAMS] [--sigma=S] [--build=DIR]
-                   [--sleep=S] [--noise=SD]
+                   [--first-slot=K] [--sleep=S] [--noise=SD]
   scripts/optimize TASK --compare=PARAMS,... [--rounds=N] [--jobs=N] [--real=COMMAND] [--out=DIR]
 
-TASK: walk, sprint, getup, goal, kick, or sphere (the stand-in, no server; --sleep and --noise are its own).
+TASK: walk, sprint, getup, getup-keys (-2, -4: robot types 2 and 4), goal, kick, or sphere (the
+stand-in, no server; --sleep and --noise are its own).
 Every task's cost is minimised. --trials is the study's total of finished trials: the same
 command run again plays only what is missing. --compare plays the defaults and each params file
 on the same fresh rounds, no search. See optimize/README.md.
@@ -101,7 +102,8 @@ class Workers:
         self.processes = []
         for slot in range(options.jobs):
             command = [sys.executable, "-m", "optimize.worker", "--storage=" + options.storage,
-                       "--study=" + options.study, "--slot=%d" % slot, "--build=" + options.build,
+                       "--study=" + options.study, "--slot=%d" % (options.first_slot + slot),
+                       "--build=" + options.build,
                        "--work=" + os.path.join(options.out, "trials")]
             if options.real:
                 command.append("--real=" + options.real)
@@ -197,6 +199,9 @@ def parse(argv):
                         "range (default a sixth); fixed when the study is made")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="the player's build folder")
+    parser.add_argument("--first-slot", type=int, default=0,
+                        help="the first worker's slot: its ports (default 0: %d and %d; each "
+                        "slot two higher)" % (tasks.FIRST_PORT, tasks.FIRST_PORT + 1))
     parser.add_argument("--compare", help="no search: the defaults and these params files "
                         "(comma-separated) played side by side on the same fresh rounds")
     parser.add_argument("--rounds", type=int, default=12,
@@ -209,6 +214,8 @@ def parse(argv):
         parser.error("--sigma takes a share of the range, above 0 and at most 1")
     if options.trials < 1 or options.jobs < 1 or options.rounds < 1:
         fail("--trials, --jobs and --rounds take a number of at least 1")
+    if options.first_slot < 0:
+        fail("--first-slot takes a number of at least 0")
     stand_in = {k: v for k, v in (("sleep", options.sleep), ("noise", options.noise))
                 if v is not None}
     if stand_in and options.task != "sphere":
@@ -261,7 +268,7 @@ def run(options):
             done, options.trials, os.path.join(options.out, "logs")))
     task = task_class(space, **options.stand_in)
     reevaluation = report.reevaluate(study, task, lambda k: tasks.Environment(
-        options.build, options.real, k, os.path.join(options.out, "trials")))
+        options.build, options.real, options.first_slot + k, os.path.join(options.out, "trials")))
     summary = report.write(study, task, options.out, reevaluation, options.storage)
     print(report.last_line(summary, options.out), flush=True)
 

@@ -100,7 +100,7 @@ def run(options, task_class, table):
     rounds = list(range(FIRST_ROUND, FIRST_ROUND + options.rounds))
     work = os.path.join(options.out, "trials")
     played = play(task, players, rounds, lambda k: tasks.Environment(
-        options.build, options.real, k, work), options.jobs)
+        options.build, options.real, options.first_slot + k, work), options.jobs)
     rows = summary(task, played)
     os.makedirs(options.out, exist_ok=True)
     path = os.path.join(options.out, "compare.json")

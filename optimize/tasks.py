@@ -356,23 +356,88 @@ class GetupTask(Task):
     @classmethod
     def read_table(cls, env):
         table = read_table([PYTHON, MAKE_MOTIONS], "scripts/make-motions.py")
-        # The shots are written by the same script but never played by a drop.
-        return [t for t in table if not t["name"].startswith("kick_")]
+        # The shots and the get-ups of dataGetup/ are written by the same script but never
+        # played here.
+        return [t for t in table if not t["name"].startswith(("kick_", GETUP_KEYS_PREFIX))]
 
     def evaluate(self, params, round_, env):
         with env.folder() as folder:
             write_motions(params, folder)
             with env.session(folder, [self.unum], ["--motions=" + folder]) as monitor:
-                drops = []
-                for heading in fitness.drop_headings(round_):
-                    judged = scenarios.drop(monitor, self.unum, heading)
-                    judged["heading"] = heading
-                    drops.append(judged)
+                drops = drop_round(monitor, self.unum, round_)
         return fitness.getup_cost(drops), {"drops": drops}
 
     def write_outputs(self, params, out):
         write_motions(params, os.path.join(out, "motions"))
         return {"motions": "motions/"}
+
+
+def drop_round(monitor, unum, round_):
+    """The round's drops, each judged with its heading."""
+    drops = []
+    for heading in scenarios.drop_headings(round_):
+        judged = scenarios.drop(monitor, unum, heading)
+        judged["heading"] = heading
+        drops.append(judged)
+    return drops
+
+
+GETUP_KEYS_PREFIX = "getup_"
+# The rows getup-keys never moves: the front get-up ends in the walk's start pose, from which
+# the first steps after it are walked.
+GETUP_KEYS_FIXED = {"getup_front_to_walk_start": 1}
+
+
+class GetupKeysTask(Task):
+    """Searches the get-ups of dataGetup/ over their key poses (scripts/make-motions.py's getup_
+    rows) on one robot type, played with searched_getups on: the goalkeeper dropped at each
+    heading, each get-up timed from lying still and watched for a second fall."""
+
+    name = "getup-keys"
+    unum = 1
+    robot_type = 0
+    about = ("mean seconds from lying still to standing, %.0f for a drop that does not stand, "
+             "+%.0f for one that falls again within %.0f s" % (
+                 fitness.GETUP_FAILURE, fitness.GETUP_REFALL_COST, gt.REFALL_WINDOW))
+
+    @classmethod
+    def read_table(cls, env):
+        table = read_table([PYTHON, MAKE_MOTIONS], "scripts/make-motions.py")
+        return [t for t in table if t["name"].startswith(GETUP_KEYS_PREFIX)
+                and t["name"] not in GETUP_KEYS_FIXED]
+
+    def evaluate(self, params, round_, env):
+        with env.folder() as folder:
+            write_motions(dict(params, **GETUP_KEYS_FIXED), folder)
+            path = os.path.join(folder, "params.json")
+            write_json(path, {"searched_getups": 1})
+            options = ["--params=" + path, "--motions=" + folder, "--type=%d" % self.robot_type]
+            with env.session(folder, [self.unum], options) as monitor:
+                drops = drop_round(monitor, self.unum, round_)
+        return fitness.getup_keys_cost(drops), {"drops": drops}
+
+    def tally(self, details):
+        drops = [d for detail in details for d in detail["drops"]]
+        stood = [d["from_still"] for d in drops if d["stood"]]
+        line = "%d/%d stood" % (len(stood), len(drops))
+        if stood:
+            line += ", from lying still median %.2f s, max %.2f s" % (statistics.median(stood),
+                                                                     max(stood))
+        return line + ", %d fell again" % sum(d["refell"] for d in drops)
+
+    def write_outputs(self, params, out):
+        write_motions(dict(params, **GETUP_KEYS_FIXED), os.path.join(out, "motions"))
+        return {"motions": "motions/"}
+
+
+class GetupKeysType2Task(GetupKeysTask):
+    name = "getup-keys-2"
+    robot_type = 2
+
+
+class GetupKeysType4Task(GetupKeysTask):
+    name = "getup-keys-4"
+    robot_type = 4
 
 
 def write_motions(params, folder):
@@ -406,5 +471,6 @@ class SphereTask(PlayerTask):
         return fitness.sphere(params, self.tunables) + noise, {}
 
 
-TASKS = {"walk": WalkTask, "sprint": SprintTask, "getup": GetupTask, "goal": GoalTask,
-         "kick": KickTask, "sphere": SphereTask}
+TASKS = {task.name: task for task in (
+    WalkTask, SprintTask, GetupTask, GetupKeysTask, GetupKeysType2Task, GetupKeysType4Task,
+    GoalTask, KickTask, SphereTask)}

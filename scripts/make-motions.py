@@ -15,12 +15,14 @@ Run from anywhere:
 
   --params=FILE   a JSON object of tunable name -> number (see TUNABLES); missing names keep
                   their defaults, which give the committed files
-  --out=DIR       writes data2/, dataCustom/, dataCustomAcc/ and dataKick/ into DIR (created)
+  --out=DIR       writes data2/, dataCustom/, dataCustomAcc/, dataKick/ and dataGetup/ into DIR
+                  (created)
                   instead of the repository, a complete set for the player's --motions=DIR
   --params-table  prints the tunables as one JSON object (the last line) and writes nothing
 """
 
 import argparse
+import collections
 import json
 import math
 import os
@@ -273,10 +275,39 @@ STAND2 = body(ARMS_DOWN, LEG_STAND)
 
 STRAIGHT_LEG = (0, 0, 0, 0, 0, 0)
 # Lying flat, legs straight, arms spread sideways (a cross), whether on the back or the front.
-LYING_CROSS = body((0, 85, 0, 0), STRAIGHT_LEG)
+ARMS_SPREAD = (0, 85, 0, 0)
+LYING_CROSS = body(ARMS_SPREAD, STRAIGHT_LEG)
 ARMS_ALONG_BODY = (90, 0, 0, 0)
 ARMS_PUSHING_BEHIND = (120, 0, 0, 0)  # past hanging down: lying on the back, into the ground
 ARMS_FORWARD = (0, 15, -90, -5)  # straight, slightly out: sitting, they reach forward
+
+
+# A key pose of a get-up: both arms alike and both legs alike (each as seen from its own side),
+# the pace that eases into it and the steps it is then held.
+Key = collections.namedtuple("Key", "name arm leg pace hold")
+
+
+def keyed(start, keys):
+    m = Motion(start)
+    for key in keys:
+        m.to(body(key.arm, key.leg), key.pace)
+        m.hold(key.hold)
+    return m
+
+
+def back_keys(p):
+    """The key poses of back_to_front."""
+    # Sitting, legs folded to tip forward over: hip yaw-pitch at its stop, rolled out less and
+    # bent further than the frog of the stand-up.
+    tip_leg = (p["back_tip_yaw_pitch"], p["back_tip_roll"], p["back_tip_hip"], p["back_tip_knee"],
+               p["back_tip_ankle"], 0)
+    return [Key("arms", ARMS_ALONG_BODY, STRAIGHT_LEG, p["back_arms_pace"], 0),
+            Key("sit", (p["back_sit_shoulder"],) + ARMS_PUSHING_BEHIND[1:],
+                (0, 0, p["back_sit_hip"], 0, 0, 0), p["back_sit_pace"], p["back_sit_hold"]),
+            # tip forward onto the hands
+            Key("tip", ARMS_FORWARD, tip_leg, p["back_tip_pace"], p["back_tip_hold"]),
+            # face down, the legs straight and the arms spread
+            Key("lie", ARMS_SPREAD, STRAIGHT_LEG, p["back_lie_pace"], 0)]
 
 
 def back_to_front(p):
@@ -291,19 +322,7 @@ def back_to_front(p):
     back when they straightened; with these legs it sometimes rises onto its feet instead, and
     the hold over them lets it tip forward from there (held a quarter as long, it fell back in
     half the turns)."""
-    # Sitting, legs folded to tip forward over: hip yaw-pitch at its stop, rolled out less and
-    # bent further than the frog of the stand-up.
-    tip_leg = (p["back_tip_yaw_pitch"], p["back_tip_roll"], p["back_tip_hip"], p["back_tip_knee"],
-               p["back_tip_ankle"], 0)
-    m = Motion(LYING_CROSS)
-    m.to(body(ARMS_ALONG_BODY, STRAIGHT_LEG), p["back_arms_pace"])
-    m.to(body((p["back_sit_shoulder"],) + ARMS_PUSHING_BEHIND[1:],
-              (0, 0, p["back_sit_hip"], 0, 0, 0)), p["back_sit_pace"])  # sit up
-    m.hold(p["back_sit_hold"])
-    m.to(body(ARMS_FORWARD, tip_leg), p["back_tip_pace"])  # tip forward onto the hands
-    m.hold(p["back_tip_hold"])
-    m.to(LYING_CROSS, p["back_lie_pace"])  # face down, the legs straight and the arms spread
-    return m
+    return keyed(LYING_CROSS, back_keys(p))
 
 
 def back_kip_motion(p):
@@ -331,6 +350,24 @@ def back_kip_motion(p):
     return m
 
 
+def front_keys(p):
+    """The key poses of stand_up_from_front."""
+    # Legs folded out like a frog's: hip yaw-pitch at its stop, hips rolled out, knees bent,
+    # ankles flexed, so that the feet come forward beside the hips.
+    frog_leg = (p["front_frog_yaw_pitch"], p["front_frog_roll"], p["front_frog_hip"],
+                p["front_frog_knee"], p["front_frog_ankle"], 0)
+    squat_leg = (p["front_squat_yaw_pitch"], 15, -90, p["front_squat_knee"],
+                 p["front_squat_ankle"], 0)
+    rise_leg = (1, 8, p["front_rise_hip"], 100, p["front_rise_ankle"], 0)
+    return [Key("frog", (105, 22.7, -90, 1), frog_leg, p["front_frog_pace"],
+                p["front_frog_hold"]),  # feet beside the hips
+            Key("squat", (90, 20, -80, 0), squat_leg, p["front_squat_pace"],
+                p["front_squat_hold"]),  # knees in
+            Key("rise", (87, 2.4, -80, -20), rise_leg, p["front_rise_pace"],
+                p["front_rise_hold"]),  # rising, leaning forward
+            Key("stand", ARMS_DOWN, LEG_STAND, 3, 12)]
+
+
 def stand_up_from_front(p):
     """Face down: the legs fold out like a frog's while the arms swing back along the body and a
     little past hanging, which brings the feet forward beside the hips; the knees come in under
@@ -342,23 +379,69 @@ def stand_up_from_front(p):
     The squat must stay slow: at 5 degrees a step one in eight lifted the torso only part of the
     way and fell forward onto its face, at 7.5 most did; with the hips behind the ankles in the
     rise, the robot stood and then toppled back."""
-    # Legs folded out like a frog's: hip yaw-pitch at its stop, hips rolled out, knees bent,
-    # ankles flexed, so that the feet come forward beside the hips.
-    frog_leg = (p["front_frog_yaw_pitch"], p["front_frog_roll"], p["front_frog_hip"],
-                p["front_frog_knee"], p["front_frog_ankle"], 0)
-    squat_leg = (p["front_squat_yaw_pitch"], 15, -90, p["front_squat_knee"],
-                 p["front_squat_ankle"], 0)
-    rise_leg = (1, 8, p["front_rise_hip"], 100, p["front_rise_ankle"], 0)
-    m = Motion(LYING_CROSS)
-    m.to(body((105, 22.7, -90, 1), frog_leg), p["front_frog_pace"])  # frog: feet beside the hips
-    m.hold(p["front_frog_hold"])
-    m.to(body((90, 20, -80, 0), squat_leg), p["front_squat_pace"])  # knees in: squat
-    m.hold(p["front_squat_hold"])
-    m.to(body((87, 2.4, -80, -20), rise_leg), p["front_rise_pace"])  # rising, leaning forward
-    m.hold(p["front_rise_hold"])
-    m.to(STAND2, 3)
-    m.hold(12)
-    return m
+    return keyed(LYING_CROSS, front_keys(p))
+
+
+# ---- the get-ups of dataGetup/: every key pose a tunable ---------------------------------------
+
+# The joints of a key pose that a getup_ row moves: (limb, index, row name, column of its range).
+# The upper-arm yaw, the elbow and the ankle roll keep their designed values.
+KEYED_JOINTS = (("arm", 0, "shoulder", "laj1"), ("arm", 1, "arm_roll", "laj2"),
+                ("leg", 0, "yaw_pitch", "llj1"), ("leg", 1, "roll", "llj2"),
+                ("leg", 2, "hip", "llj3"), ("leg", 3, "knee", "llj4"),
+                ("leg", 4, "ankle", "llj5"))
+KEY_REACH = 40  # degrees a getup_ row may move its joint from the designed pose
+HOLD_MAX = 25
+
+
+def keyed_rows(motion, keys):
+    """The getup_MOTION_ rows of `keys`, the designed key poses as defaults: each pose's joints
+    but the last pose's, which hands over to what follows (lying, or the walk), and every
+    pose's pace and hold."""
+    rows = []
+    for key in keys:
+        prefix = "getup_%s_%s_" % (motion, key.name)
+        what = "dataGetup %s, %s pose: " % (motion, key.name)
+        if key is not keys[-1]:
+            for limb, i, joint, column in KEYED_JOINTS:
+                value = getattr(key, limb)[i]
+                lo, hi = RANGES[column]
+                rows.append((prefix + joint, value, max(lo, value - KEY_REACH),
+                             min(hi, value + KEY_REACH), False, what + joint))
+        rows.append((prefix + "pace", key.pace, 1.5, MAX_JUMP, False, what + "pace into it"))
+        rows.append((prefix + "hold", key.hold, 0, HOLD_MAX, True, what + "steps held"))
+    return tuple(rows)
+
+
+def tuned_keys(motion, keys, p):
+    """`keys` with the values of the getup_MOTION_ rows in p."""
+    tuned = []
+    for key in keys:
+        prefix = "getup_%s_%s_" % (motion, key.name)
+        arm, leg = list(key.arm), list(key.leg)
+        if key is not keys[-1]:
+            for limb, i, joint, _ in KEYED_JOINTS:
+                (arm if limb == "arm" else leg)[i] = p[prefix + joint]
+        tuned.append(Key(key.name, tuple(arm), tuple(leg), p[prefix + "pace"],
+                         p[prefix + "hold"]))
+    return tuned
+
+
+# The designed key poses, from the designed rows: the getup_ rows' defaults.
+DESIGNED_KEYS = {"front": front_keys(DEFAULTS), "back": back_keys(DEFAULTS)}
+TUNABLES += keyed_rows("front", DESIGNED_KEYS["front"]) + keyed_rows("back", DESIGNED_KEYS["back"])
+TUNABLES += (("getup_front_to_walk_start", 0, 0, 1, True,
+              "dataGetup front: 1 stands up into the walk start pose of the plain legs, 0 into "
+              "the standing pose"),)
+DEFAULTS = {t[0]: t[1] for t in TUNABLES}
+
+
+def searched_getup(motion, p):
+    """The get-up of dataGetup/: the designed one at the defaults."""
+    keys = tuned_keys(motion, DESIGNED_KEYS[motion], p)
+    if motion == "front" and p["getup_front_to_walk_start"]:
+        keys[-1] = keys[-1]._replace(arm=ARMS_WALK, leg=LEG_WALK_START)
+    return keyed(LYING_CROSS, keys)
 
 
 def fall_left_side():
@@ -413,8 +496,10 @@ def shoot_set(p, quick):
     return [plain, plain.mirrored(), strong, strong.mirrored()]
 
 
-# The arms of the walk start pose the player writes for itself: a kick mostly follows a walk.
+# The walk start pose the player writes for itself (the plain legs, the designed walk): a kick
+# mostly follows a walk, and a get-up that ends in it walks off without a change of pose.
 ARMS_WALK = (103.97, 11.51, -84.55, -30.85)
+LEG_WALK_START = (0, 0, -38.32, 96.76, -58.44, 0)
 
 
 def strike(p):
@@ -467,7 +552,8 @@ def check(name, rows):
     for s, row in enumerate(rows):
         for c in COLUMNS:
             lo, hi = RANGES[c]
-            if not lo <= row[c] <= hi:
+            # As written: a step eased onto a limit can pass it by a rounding error.
+            if not lo <= printable(row[c]) <= hi:
                 raise Refused("%s step %d: %s = %.2f outside %s" % (name, s, c, row[c],
                                                                     RANGES[c]))
     for s in range(1, len(rows)):
@@ -495,7 +581,9 @@ def motions(p):
             files.append(("%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i + 1), motion))
     kick_right = strike(p)
     files += [("dataKick/strike_right.dat", kick_right),
-              ("dataKick/strike_left.dat", kick_right.mirrored())]
+              ("dataKick/strike_left.dat", kick_right.mirrored()),
+              ("dataGetup/back_to_front.dat", searched_getup("back", p)),
+              ("dataGetup/front_to_standing.dat", searched_getup("front", p))]
     return [(name, m.rows if isinstance(m, Motion) else [m]) for name, m in files]
 
 
@@ -506,7 +594,7 @@ def text(rows):
     return "\n".join(lines) + "\n"
 
 
-FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick")
+FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick", "dataGetup")
 
 
 def write_all(p, out):
@@ -537,7 +625,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Writes the player's keyframe motion files.")
     parser.add_argument("--params", metavar="FILE", help="JSON object of tunable -> number")
     parser.add_argument("--out", metavar="DIR", default=ROOT,
-                        help="folder to write data2/, dataCustom/, dataCustomAcc/, dataKick/ into")
+                        help="folder to write the motion folders into")
     parser.add_argument("--params-table", action="store_true",
                         help="print the tunables as one JSON object and exit")
     args = parser.parse_args(argv)

@@ -77,8 +77,9 @@ def entrants(left: Optional[str], left_params: Optional[str], right: Optional[st
     return [a, b]
 
 
-# dataKick/ is played only with the kick on, and a tree from before it has none.
-MOTION_FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick")
+# dataKick/ and dataGetup/ are played only when a params file switches them on, and a tree from
+# before them has none; types/ holds the robot types' own versions of some motions.
+MOTION_FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick", "dataGetup", "types")
 
 
 def ship(folder: str, binary: str, tree: str, params: Optional[str]) -> None:

@@ -13,6 +13,7 @@ the same things; the functions only read frames, so they are tested without a se
 - Distance walked: WalkMeter, as the practice server measures it (practice/walk_meter.cpp).
 """
 
+import itertools
 import math
 import statistics
 from typing import Dict, List, Optional, Tuple
@@ -24,6 +25,12 @@ GROUND_HEIGHT = 0.45  # metres: a falling torso this low has reached the ground 
 LIFTED_HEIGHT = 1.0  # metres: the torso is up in the air after a lift
 STAND_HOLD = 1.0  # seconds a dropped robot must stand for its get-up to have stood it
 LANDING_HOLD = 0.5  # seconds a landed robot lies one way before that is how it landed
+# A lying torso that moves less than STILL_METRES and turns less than STILL_DEGREES over
+# STILL_HOLD seconds lies still: the bounce is over and what follows is the get-up's.
+STILL_HOLD = 0.3
+STILL_METRES = 0.03
+STILL_DEGREES = 5.0
+REFALL_WINDOW = 3.0  # seconds after standing up within which a fall is a fall of the get-up
 FACING = 0.5  # the forward axis' vertical component beyond which a lying torso faces up or down
 # Seconds from landing within which a get-up should stand the robot, by the way it landed.
 GETUP_TARGET = {"back": 10.0, "front": 8.0, "side": 10.0, "feet": 0.0}
@@ -175,15 +182,36 @@ def landing_kind(series):
     return held[min(held)] if held else "feet"
 
 
+def lying_still(series):
+    """Index of the first sample from which the robot lies fallen and still for STILL_HOLD
+    seconds, or None."""
+    for i, (t, r) in enumerate(series):
+        if series[-1][0] - t < STILL_HOLD:
+            return None
+        if not is_fallen(r):
+            continue
+        hold = itertools.takewhile(lambda sample: sample[0] - t <= STILL_HOLD,
+                                   itertools.islice(series, i, None))
+        if all(is_fallen(q) and math.dist(q["pos"], r["pos"]) < STILL_METRES
+               and abs(q["tilt"] - r["tilt"]) < STILL_DEGREES for _, q in hold):
+            return i
+    return None
+
+
 def judge_drop(series):
     """A robot let go above the ground: when it landed, whether and when it stood again.
 
     series: [(time, robot)] from the lift command on; samples before the robot is seen high up
     (the command takes a cycle or two) are skipped. Returns a dict: landed (bool), kind (how it
     landed, as landing_kind gives it; None unless landed), stood (bool), getup_time (seconds from
-    landing to the start of the first STAND_HOLD of standing, or None), lying (the longest time
-    down, seconds)."""
-    not_landed = {"landed": False, "kind": None, "stood": False, "getup_time": None, "lying": 0.0}
+    landing to the start of the first STAND_HOLD of standing, or None), from_still (seconds from
+    first lying still to that start; from landing where it never lay still; None unless it
+    stood), refell (whether it fell within REFALL_WINDOW of that start, having got up from
+    lying), watched (the seconds the
+    series goes on after that start, 0 unless it stood), lying (the longest time down,
+    seconds)."""
+    not_landed = {"landed": False, "kind": None, "stood": False, "getup_time": None,
+                  "from_still": None, "refell": False, "watched": 0.0, "lying": 0.0}
     lift = next((i for i, (_, r) in enumerate(series) if r["pos"][2] > LIFTED_HEIGHT), None)
     if lift is None:
         return not_landed
@@ -193,11 +221,19 @@ def judge_drop(series):
         return not_landed
     after = series[landing:]
     up = first_hold(after, is_standing, STAND_HOLD)
+    down = after if up is None else after[:up]
+    still = lying_still(down)
+    start = after[0][0] if still is None else down[still][0]
     return {
         "landed": True,
-        "kind": landing_kind(after if up is None else after[:up]),
+        "kind": landing_kind(down),
         "stood": up is not None,
         "getup_time": None if up is None else round(after[up][0] - after[0][0], 2),
+        "from_still": None if up is None else round(after[up][0] - start, 2),
+        # A robot that lands on its feet has not got up: a fall then is the landing's.
+        "refell": up is not None and any(is_fallen(r) for _, r in down) and any(
+            is_fallen(r) for t, r in after[up:] if t - after[up][0] <= REFALL_WINDOW),
+        "watched": 0.0 if up is None else round(after[-1][0] - after[up][0], 2),
         "lying": round(time_down(after), 2),
     }
 
@@ -240,7 +276,8 @@ def summary_of_drops(results):
 
 def summary_by_kind(results):
     """Figures per way of landing, in the order back, front, side, feet (kinds that happened):
-    stood, median and max get-up time, how many stood within the kind's GETUP_TARGET."""
+    stood, median and max get-up time from landing and from lying still, how many stood within
+    the kind's GETUP_TARGET, how many fell again within REFALL_WINDOW of standing."""
     parts = []
     for kind in ("back", "front", "side", "feet"):
         of_kind = [r for r in results if r["landed"] and r["kind"] == kind]
@@ -250,10 +287,16 @@ def summary_by_kind(results):
         part = "%s %d/%d stood" % (kind, len(times), len(of_kind))
         if times:
             part += ", median %.1f s, max %.1f s" % (statistics.median(times), max(times))
+            still = [r["from_still"] for r in of_kind if r["stood"]]
+            part += " (from lying still %.1f s, max %.1f s)" % (statistics.median(still),
+                                                               max(still))
         target = GETUP_TARGET[kind]
         if target > 0:
             within = sum(t <= target for t in times)
             part += ", %d/%d within %.0f s" % (within, len(of_kind), target)
+        refell = sum(r["refell"] for r in of_kind)
+        if refell:
+            part += ", %d fell again within %.0f s" % (refell, REFALL_WINDOW)
         parts.append(part)
     return "; ".join(parts)
 

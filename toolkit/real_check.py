@@ -44,8 +44,8 @@ import threading
 
 from toolkit import ground_truth as gt
 from toolkit.real_server import HarnessError, prefix_launcher
-from toolkit.scenarios import (HEADINGS, KICK_STRIKER, SPRINT_SECONDS, drop, kick, series_of,
-                               session, sprint, start_play)
+from toolkit.scenarios import (KICK_STRIKER, SPRINT_SECONDS, drop, drop_headings, kick,
+                               series_of, session, sprint, start_play)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -55,16 +55,17 @@ def fail(message):
     sys.exit(1)
 
 
-def scenario_drops(run, rounds, jobs):
-    """The rounds are shared out among `jobs` servers that run at once, each on ports of its
-    own."""
+def scenario_drops(run, first_round, rounds, jobs):
+    """The rounds first_round on are shared out among `jobs` servers that run at once, each on
+    ports of its own."""
     shares = [rounds // jobs + (1 if k < rounds % jobs else 0) for k in range(jobs)]
+    firsts = [first_round + sum(shares[:k]) for k in range(jobs)]
     results = [[] for _ in shares]
     failed = []
 
     def job(k):
         try:
-            drop_rounds(run.job(k), shares[k], results[k])
+            drop_rounds(run.job(k), range(firsts[k], firsts[k] + shares[k]), results[k])
         except HarnessError as e:
             print("real-check: " + str(e), file=sys.stderr)
             failed.append(k)
@@ -78,18 +79,22 @@ def scenario_drops(run, rounds, jobs):
         sys.exit(1)
     results = [r for rs in results for r in rs]
     letters = {"back": "b", "front": "f", "side": "s", "feet": "u"}
-    times = " ".join("%s%s" % ("-" if r["getup_time"] is None else "%.1f" % r["getup_time"],
-                               letters.get(r["kind"], "?")) for r in results)
-    return "drops: %s; %s; times by heading (b back, f front, s side, u upright) %s" % (
-        gt.summary_of_drops(results), gt.summary_by_kind(results), times)
+
+    def times(key):
+        return " ".join("%s%s" % ("-" if r[key] is None else "%.1f" % r[key],
+                                  letters.get(r["kind"], "?")) for r in results)
+
+    return ("drops: %s; %s; times by heading (b back, f front, s side, u upright) %s; from lying "
+            "still %s" % (gt.summary_of_drops(results), gt.summary_by_kind(results),
+                          times("getup_time"), times("from_still")))
 
 
 def drop_rounds(run, rounds, results):
     unum = 1  # the goalkeeper stands its ground once up, so nothing else moves it
     with run(sync=True, numbers=[unum]) as (monitor, team):
         start_play(monitor, [unum], team)
-        for _ in range(rounds):
-            for heading in HEADINGS:
+        for round_ in rounds:
+            for heading in drop_headings(round_):
                 judged = drop(monitor, unum, heading)
                 judged["heading"] = heading
                 results.append(judged)
@@ -244,12 +249,17 @@ def main():
     parser.add_argument("--params", help="a params file for every player")
     parser.add_argument("--motions", default=ROOT, help="where the motion folders are read")
     parser.add_argument("--type", type=int, choices=range(5), help="the robot type of every player")
+    parser.add_argument("--first-round", type=int, default=0,
+                        help="drops: the first round's number; round 0 drops at the headings "
+                        "0, 45, ... 315, each later one at them turned by its own offset")
     parser.add_argument("--keep-logs", action="store_true")
     o = parser.parse_args()
     if o.rounds < 1 or o.jobs < 1:
         fail("--rounds and --jobs take a number of at least 1")
-    scenarios = {"drops": lambda run: scenario_drops(run, o.rounds, o.jobs), "play": scenario_play,
-                 "goal": scenario_goal, "half": scenario_half,
+    if o.first_round < 0:
+        fail("--first-round takes a number of at least 0")
+    scenarios = {"drops": lambda run: scenario_drops(run, o.first_round, o.rounds, o.jobs),
+                 "play": scenario_play, "goal": scenario_goal, "half": scenario_half,
                  "sprint": lambda run: scenario_sprint(run, o.rounds),
                  "kick": lambda run: scenario_kick(run, o.rounds, o.jobs)}
     chosen = o.scenarios.split(",")

@@ -6,6 +6,7 @@ from behind a still ball. Each is judged by toolkit.ground_truth or here.
 import contextlib
 import math
 import os
+import random
 
 from toolkit import ground_truth as gt
 from toolkit.monitor import Monitor, move_height
@@ -90,6 +91,14 @@ def hold_for_sprint(monitor, unum, lane):
         monitor.next_frame()
 
 
+def drop_headings(round_):
+    """The headings of a round's drops: HEADINGS, later rounds turned by a random offset."""
+    if round_ == 0:
+        return HEADINGS
+    offset = random.Random("getup %d" % round_).uniform(0.0, 45.0)
+    return tuple(round((h + offset) % 360, 1) for h in HEADINGS)
+
+
 def drop(monitor, unum, heading, spot=DROP_SPOT):
     """Lifts the robot 3 m above `spot`, facing `heading` degrees, lets it fall and judges its
     get-up (ground_truth.judge_drop)."""
@@ -109,9 +118,15 @@ def watch_drop(monitor, unum):
         frames.append(frame)
         if frame["play_mode"] != "PlayOn" and len(frames) % 25 == 0:
             monitor.play_on()
-        if len(frames) % 25 == 0 and gt.judge_drop(series_of(frames, unum))["stood"]:
+        if len(frames) % 25 == 0 and stood_and_watched(series_of(frames, unum)):
             break
     return gt.judge_drop(series_of(frames, unum))
+
+
+def stood_and_watched(series):
+    """The robot has stood, and has been watched for ground_truth.REFALL_WINDOW since."""
+    judged = gt.judge_drop(series)
+    return judged["stood"] and judged["watched"] >= gt.REFALL_WINDOW
 
 
 KICK_STRIKER = 3  # a striker whose kick-off place is far from the ball: it begins no walk there

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "motion_fixture.h"
+#include "runtime/params.h"
 
 namespace {
 using J = NaoBehavior::JointID;
@@ -35,8 +36,13 @@ const char* const kShippedFiles[] = {
     "dataCustomAcc/stand2_to_shoot_04_and_stand2.dat",
     "dataKick/strike_right.dat",
     "dataKick/strike_left.dat",
+    "dataGetup/back_to_front.dat",
+    "dataGetup/front_to_standing.dat",
     "types/1/data2/backLyingCrossToFrontLyingCross.dat",
     "types/3/data2/backLyingCrossToFrontLyingCross.dat",
+    "types/0/dataGetup/front_to_standing.dat",
+    "types/2/dataGetup/front_to_standing.dat",
+    "types/4/dataGetup/front_to_standing.dat",
 };
 
 struct Range {
@@ -103,34 +109,50 @@ TEST(ShippedMotions, LoadCleanlyWithinRangeInFollowableSteps) {
   }
 }
 
-// The largest difference between step `a_step` of `a` and step `b_step` of `b`, joint by joint.
-float PoseGap(const bh_step& a, int a_step, const bh_step& b, int b_step) {
+// The largest difference between step `a_step` of `a` and step `b_step` of `b`, joint by joint
+// from the first joint `from` on (J::llj1: the head left out, which the head scan moves).
+float PoseGap(const bh_step& a, int a_step, const bh_step& b, int b_step, int from = J::hj1) {
   float gap = 0;
   for (int ca = 0; ca < a.head_size; ++ca) {
     for (int cb = 0; cb < b.head_size; ++cb) {
-      if (a.joint_id[ca] != b.joint_id[cb]) continue;
+      if (a.joint_id[ca] != b.joint_id[cb] || a.joint_id[ca] < from) continue;
       gap = std::max(gap, std::fabs(Value(a, a_step, ca) - Value(b, b_step, cb)));
     }
   }
   return gap;
 }
 
-// Where one motion leads into another, the poses meet: the roll starts and ends in the lying
-// pose, the get-up starts in it and ends standing, every kick starts and ends standing.
+// Where one motion leads into another, the poses meet: the rolls start and end in the lying
+// pose, the get-ups start in it and end standing, every kick starts and ends standing.
 TEST(ShippedMotions, MotionsJoinThePosesTheyLeadFromAndTo) {
   auto agent = MakeAgent();
   std::string log;
   auto stand2 = LoadShipped(*agent, "data2/stand2.dat", &log);
   auto lying = LoadShipped(*agent, "data2/lying_cross.dat", &log);
   auto beam = LoadShipped(*agent, "data2/beam.dat", &log);
-  auto roll = LoadShipped(*agent, "data2/backLyingCrossToFrontLyingCross.dat", &log);
-  auto standup = LoadShipped(*agent, "data2/frontLyingCross_to_standup.dat", &log);
   auto fall = LoadShipped(*agent, "data2/fallLeftSide.dat", &log);
 
-  EXPECT_LT(PoseGap(*roll, 0, *lying, 0), 0.01);
-  EXPECT_LT(PoseGap(*roll, roll->height - 1, *lying, 0), 0.01);
-  EXPECT_LT(PoseGap(*standup, 0, *lying, 0), 0.01);
-  EXPECT_LT(PoseGap(*standup, standup->height - 1, *stand2, 0), 0.01);
+  for (const char* name : kShippedFiles) {
+    const std::string path = name;
+    if (path.find("back") == std::string::npos) continue;
+    SCOPED_TRACE(name);
+    auto roll = LoadShipped(*agent, name, &log);
+    EXPECT_LT(PoseGap(*roll, 0, *lying, 0), 0.01);
+    EXPECT_LT(PoseGap(*roll, roll->height - 1, *lying, 0), 0.01);
+  }
+  for (const char* name : kShippedFiles) {
+    const std::string path = name;
+    if (path.find("front_to_standing") == std::string::npos &&
+        path.find("frontLyingCross_to_standup") == std::string::npos) {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    auto standup = LoadShipped(*agent, name, &log);
+    EXPECT_LT(PoseGap(*standup, 0, *lying, 0), 0.01);
+    // A robot type's searched stand-up ends in its walk's start pose (LoadMotions below).
+    if (path.rfind("types/", 0) == 0) continue;
+    EXPECT_LT(PoseGap(*standup, standup->height - 1, *stand2, 0), 0.01);
+  }
   EXPECT_LT(PoseGap(*fall, 0, *stand2, 0), 0.01);
   EXPECT_LT(PoseGap(*beam, 0, *stand2, 0), 0.01);
   for (const char* name : kShippedFiles) {
@@ -204,6 +226,54 @@ TEST(LoadMotions, ARobotTypeReadsItsOwnVersionOfAMotionWhereItHasOne) {
     EXPECT_GT(agent->motion_bank[kBackLyingToFrontLyingSlot].height, 0);
   }
   std::filesystem::remove_all(dir);
+}
+
+// The competition player gets up with the get-ups of dataGetup/, each robot type's own searched
+// ones where it has them, else its own designed ones, else the shared ones (the designed
+// motions); a searched stand-up ends in the pose the robot type's walk starts from.
+TEST(LoadMotions, TheCompetitionPlayerGetsUpWithTheGetUpsOfItsRobotType) {
+  constexpr float kWalkStartGap = 1;  // degrees, any joint
+  struct Case {
+    int type;
+    const char* back;
+    const char* front;
+    bool searched_front;
+  } const cases[] = {
+      {NaoBehavior::kPlainBody, "dataGetup/back_to_front.dat", "dataGetup/front_to_standing.dat",
+       false},
+      {0, "dataGetup/back_to_front.dat", "types/0/dataGetup/front_to_standing.dat", true},
+      {1, "types/1/data2/backLyingCrossToFrontLyingCross.dat", "dataGetup/front_to_standing.dat",
+       false},
+      {2, "dataGetup/back_to_front.dat", "types/2/dataGetup/front_to_standing.dat", true},
+      {3, "types/3/data2/backLyingCrossToFrontLyingCross.dat", "dataGetup/front_to_standing.dat",
+       false},
+      {4, "dataGetup/back_to_front.dat", "types/4/dataGetup/front_to_standing.dat", true},
+  };
+  Tunables tunables;
+  std::string error;
+  ASSERT_TRUE(ReadParamsFile(VANDREL_SOURCE_DIR "/params/competition.json", tunables, error))
+      << error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    InRunDirectory in_run_directory;
+    auto agent = std::make_unique<NaoBehavior>(tunables, c.type);
+    agent->SetupJointIDMap();
+    agent->motion_dir = VANDREL_SOURCE_DIR "/";
+    testing::internal::CaptureStderr();
+    agent->LoadMotions();
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* name : {c.back, c.front}) {
+      EXPECT_NE(log.find("(log read " + agent->motion_dir + name + " OK)"), std::string::npos)
+          << name << "\n"
+          << log;
+    }
+    if (!c.searched_front) continue;
+    const bh_step& standup = agent->motion_bank[kFrontLyingToStandupSlot];
+    ASSERT_GT(standup.height, 0);
+    ASSERT_GT(agent->stand3_motion.height, 0);
+    EXPECT_LT(PoseGap(standup, standup.height - 1, agent->stand3_motion, 0, J::llj1),
+              kWalkStartGap);
+  }
 }
 
 // Each set loads the first time it is asked for, into slots 41 to 44, and never again in the

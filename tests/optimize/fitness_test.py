@@ -139,11 +139,24 @@ class Getup(unittest.TestCase):
             with self.subTest(drops=drops):
                 self.assertAlmostEqual(fitness.getup_cost(drops), cost)
 
+    def test_keys_cost_is_the_mean_time_from_lying_still_a_second_fall_costed(self):
+        # Landed 1.5 s before lying still: the keys' cost counts from there.
+        stood = {"stood": True, "getup_time": 4.0, "from_still": 2.5, "refell": False}
+        refell = dict(stood, refell=True)
+        down = {"stood": False, "getup_time": None, "from_still": None, "refell": False}
+        cases = [([stood, stood], 2.5),
+                 ([stood, refell], 2.5 + fitness.GETUP_REFALL_COST / 2),
+                 ([stood, down], (2.5 + fitness.GETUP_FAILURE) / 2),
+                 ([down], fitness.GETUP_FAILURE)]
+        for drops, cost in cases:
+            with self.subTest(drops=drops):
+                self.assertAlmostEqual(fitness.getup_keys_cost(drops), cost)
+
     def test_rounds_turn_the_headings(self):
-        self.assertEqual(fitness.drop_headings(0), scenarios.HEADINGS)
-        later = fitness.drop_headings(1)
+        self.assertEqual(scenarios.drop_headings(0), scenarios.HEADINGS)
+        later = scenarios.drop_headings(1)
         self.assertNotEqual(later, scenarios.HEADINGS)
-        self.assertEqual(later, fitness.drop_headings(1))
+        self.assertEqual(later, scenarios.drop_headings(1))
         gaps = [(b - a) % 360 for a, b in zip(later, later[1:])]
         for gap in gaps:
             self.assertAlmostEqual(gap, 45.0, delta=0.11)

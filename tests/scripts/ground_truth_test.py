@@ -32,35 +32,52 @@ HIGH = (3.0, 2.0)
 
 class JudgeDrop(unittest.TestCase):
     def test_cases(self):
-        # (what, stretches, landed, stood, get-up time, longest time down)
+        # (what, stretches, landed, stood, get-up time from landing, from lying still, fell
+        # again within the window after standing, longest time down)
+        rolling = [(0.2,) + LYING, (0.2,) + ON_SIDE] * 2
         cases = [
             ("lands, lies 4 s, stands",
              [(0.3,) + STANDING, (0.5,) + HIGH, (4.0,) + LYING, (2.0,) + STANDING],
-             True, True, 4.0, 3.98),
+             True, True, 4.0, 4.0, False, 3.98),
             ("the frames before the lift shows are skipped (robot still lying from before)",
              [(1.0,) + LYING, (0.5,) + HIGH, (2.0,) + LYING, (2.0,) + STANDING],
-             True, True, 2.0, 1.98),
+             True, True, 2.0, 2.0, False, 1.98),
+            ("rolls for 0.8 s, then lies still: timed from landing and from lying still",
+             [(0.5,) + HIGH] + rolling + [(3.0,) + LYING, (2.0,) + STANDING],
+             True, True, 3.8, 3.0, False, 3.78),
             ("never stands again",
-             [(0.5,) + HIGH, (10.0,) + LYING], True, False, None, 9.98),
+             [(0.5,) + HIGH, (10.0,) + LYING], True, False, None, None, False, 9.98),
             ("upright but too low is a squat, not standing: still down",
-             [(0.5,) + HIGH, (1.0,) + LYING, (3.0, 0.2, 5.0)], True, False, None, 3.98),
+             [(0.5,) + HIGH, (1.0,) + LYING, (3.0, 0.2, 5.0)], True, False, None, None, False,
+             3.98),
             ("a stand shorter than the hold does not count; the later one does",
              [(0.5,) + HIGH, (1.0,) + LYING, (0.5,) + STANDING, (1.0,) + LYING,
               (1.5,) + STANDING],
-             True, True, 2.5, 0.98),
+             True, True, 2.5, 2.5, False, 0.98),
+            ("stands and falls again 2.5 s later",
+             [(0.5,) + HIGH, (2.0,) + LYING, (2.5,) + STANDING, (1.0,) + LYING],
+             True, True, 2.0, 2.0, True, 1.98),
+            ("stands and falls again only after the window",
+             [(0.5,) + HIGH, (2.0,) + LYING, (3.5,) + STANDING, (1.0,) + LYING],
+             True, True, 2.0, 2.0, False, 1.98),
             ("lands on its feet",
-             [(0.5,) + HIGH, (2.0,) + STANDING], True, True, 0.0, 0.0),
-            ("never lifted", [(3.0,) + LYING], False, False, None, 0.0),
+             [(0.5,) + HIGH, (2.0,) + STANDING], True, True, 0.0, 0.0, False, 0.0),
+            ("lands on its feet and falls: no get-up fell",
+             [(0.5,) + HIGH, (1.5,) + STANDING, (1.0,) + LYING], True, True, 0.0, 0.0, False,
+             0.98),
+            ("never lifted", [(3.0,) + LYING], False, False, None, None, False, 0.0),
         ]
-        for what, stretches, landed, stood, time, lying in cases:
+        for what, stretches, landed, stood, time, from_still, refell, lying in cases:
             with self.subTest(what):
                 judged = gt.judge_drop(series(*stretches))
                 self.assertEqual(judged["landed"], landed)
                 self.assertEqual(judged["stood"], stood)
-                if time is None:
-                    self.assertIsNone(judged["getup_time"])
-                else:
-                    self.assertAlmostEqual(judged["getup_time"], time, delta=0.03)
+                for key, expected in (("getup_time", time), ("from_still", from_still)):
+                    if expected is None:
+                        self.assertIsNone(judged[key])
+                    else:
+                        self.assertAlmostEqual(judged[key], expected, delta=0.03)
+                self.assertEqual(judged["refell"], refell)
                 self.assertAlmostEqual(judged["lying"], lying, delta=0.03)
 
 
@@ -170,17 +187,22 @@ class Summary(unittest.TestCase):
                          "longest lying 30.0 s")
 
     def test_line_by_kind_judges_each_kind_by_its_own_target(self):
-        def drop(kind, t):
+        def drop(kind, t, refell=False):
+            # the bounce takes 1 s of each drop that lands lying
+            still = None if t is None else max(0.0, t - 1.0)
             return {"landed": True, "kind": kind, "stood": t is not None, "getup_time": t,
-                    "lying": 1.0}
-        results = [drop("back", 6.0), drop("back", 10.0), drop("back", 12.0), drop("back", None),
-                   drop("front", 7.9), drop("front", 8.5), drop("feet", 0.0),
+                    "from_still": still, "refell": refell, "lying": 1.0}
+        results = [drop("back", 6.0), drop("back", 10.0, True), drop("back", 12.0),
+                   drop("back", None), drop("front", 7.9), drop("front", 8.5), drop("feet", 0.0),
                    {"landed": False, "kind": None, "stood": False, "getup_time": None,
-                    "lying": 0.0}]
+                    "from_still": None, "refell": False, "lying": 0.0}]
         self.assertEqual(gt.summary_by_kind(results),
-                         "back 3/4 stood, median 10.0 s, max 12.0 s, 2/4 within 10 s; "
-                         "front 2/2 stood, median 8.2 s, max 8.5 s, 1/2 within 8 s; "
-                         "feet 1/1 stood, median 0.0 s, max 0.0 s")
+                         "back 3/4 stood, median 10.0 s, max 12.0 s (from lying still 9.0 s, "
+                         "max 11.0 s), 2/4 within 10 s, 1 fell again within 3 s; "
+                         "front 2/2 stood, median 8.2 s, max 8.5 s (from lying still 7.2 s, "
+                         "max 7.5 s), 1/2 within 8 s; "
+                         "feet 1/1 stood, median 0.0 s, max 0.0 s (from lying still 0.0 s, "
+                         "max 0.0 s)")
         self.assertEqual(gt.summary_by_kind([drop("side", None)]),
                          "side 0/1 stood, 0/1 within 10 s")
 

@@ -12,7 +12,7 @@ import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "make-motions.py")
-FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick")
+FOLDERS = ("data2", "dataCustom", "dataCustomAcc", "dataKick", "dataGetup")
 FRONT = "data2/frontLyingCross_to_standup.dat"
 BACK = "data2/backLyingCrossToFrontLyingCross.dat"
 SHOTS = ["%s/stand2_to_shoot_0%d_and_stand2.dat" % (folder, i)
@@ -83,7 +83,11 @@ class Defaults(Case):
         made = {"types/1/data2/backLyingCrossToFrontLyingCross.dat":
                 "params/getup-back-long-legs.json",
                 "types/3/data2/backLyingCrossToFrontLyingCross.dat":
-                "params/getup-back-kip.json"}
+                "params/getup-back-kip.json",
+                "types/0/dataGetup/front_to_standing.dat": "params/getup-keys-front.json",
+                "types/2/dataGetup/front_to_standing.dat": "params/getup-keys-front.json",
+                "types/4/dataGetup/front_to_standing.dat":
+                "params/getup-keys-front-type4.json"}
         for name, params in made.items():
             with self.subTest(name):
                 result = run("--out=" + self.out, "--params=" + os.path.join(ROOT, params))
@@ -191,7 +195,7 @@ class Table(Case):
         for t in table["tunables"]:
             with self.subTest(t["name"]):
                 self.assertEqual(set(t), {"name", "default", "min", "max", "integer", "about"})
-                self.assertRegex(t["name"], r"^(front|back|kick)_[a-z_]+$")
+                self.assertRegex(t["name"], r"^(front|back|kick|getup)_[a-z_]+$")
                 self.assertIsInstance(t["integer"], bool)
                 self.assertTrue(t["about"])
                 for bound in ("default", "min", "max"):

@@ -7,6 +7,7 @@
 namespace {
 // Share of the accelerometer's tilt taken in each cycle: the lean follows it within a second.
 constexpr double kAccelerometerShare = 0.05;
+constexpr double kGravity = 9.81, kGravityTolerance = 2.0;  // m/s²
 // The farthest a landing moves: beyond this, the foot would reach for the other leg.
 constexpr double kMaxLandingShift = 0.05;
 }  // namespace
@@ -26,7 +27,11 @@ void balance_feedback::sense(const balance_reading& reading, double dt) {
   const double tilt_roll = std::atan2(-reading.acc_y, reading.acc_z);
   pitch_rate = reading.rate_y;  // about the left axis: the forward axis goes down
   roll_rate = -reading.rate_x;  // about the forward axis: the left axis goes up, a lean right
-  const double a = kAccelerometerShare;
+  // Far from gravity's magnitude the accelerometer shows an impact or the body carried, not the
+  // tilt: then only the gyroscope counts.
+  const double g = std::sqrt(reading.acc_x * reading.acc_x + reading.acc_y * reading.acc_y +
+                             reading.acc_z * reading.acc_z);
+  const double a = std::fabs(g - kGravity) < kGravityTolerance ? kAccelerometerShare : 0;
   pitch = (1 - a) * (pitch + pitch_rate * dt) + a * tilt_pitch;
   roll = (1 - a) * (roll + roll_rate * dt) + a * tilt_roll;
   cop_x = reading.cop_x;

@@ -264,8 +264,8 @@ class NaoBehavior final : public SimBehavior {
   const std::string& apply_walk(float step_time, float unused);
   bool walk_is_active();
   bool check_walk();
-  // The two shoulder commands of the walk's arm swing, when it has one.
-  std::string ArmSwingCommands();
+  // Appends the two shoulder commands of the walk's arm swing.
+  void AppendArmSwingCommands(std::string& out);
 
   std::unique_ptr<walk> walk_gen;             // the walk generator, created by the constructor
   std::unique_ptr<const walk> walk_at_start;  // its state after construction, for Restart

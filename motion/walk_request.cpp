@@ -127,7 +127,7 @@ const std::string& NaoBehavior::apply_walk(float step_time, float) {
     const std::size_t length =
         FormatLegSpeedCommands(theta_left, theta_right, sensed_left, sensed_right, commands);
     walk_commands.assign(commands, length);
-    if (walk_gen->swings_arms()) walk_commands += ArmSwingCommands();
+    if (walk_gen->swings_arms()) AppendArmSwingCommands(walk_commands);
     return walk_commands;
   }
   sequence = WalkRequestSequence();
@@ -135,12 +135,12 @@ const std::string& NaoBehavior::apply_walk(float step_time, float) {
   return walk_commands;
 }
 
-std::string NaoBehavior::ArmSwingCommands() {
+void NaoBehavior::AppendArmSwingCommands(std::string& out) {
   const double swing = walk_gen->arm_swing();
   char text[2 * 64];
   char* end = AppendSpeed(text, laj1, kStandShoulderPitch - swing, GetJointAngleDeg(laj1));
   end = AppendSpeed(end, raj1, kStandShoulderPitch + swing, GetJointAngleDeg(raj1));
-  return std::string(text, end);
+  out.append(text, end);
 }
 
 bool NaoBehavior::walk_is_active() {

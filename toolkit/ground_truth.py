@@ -227,34 +227,6 @@ def sprint(series, toward, seconds, start_move=0.05):
             "speed": round(covered / (seconds - 0.5), 3), "falls": count_falls(stretch)}
 
 
-def turn(series, degrees, seconds, start_turn=5.0):
-    """A turn from a stop: from the first sample at which the heading has moved `start_turn`
-    degrees from where it stood at the series' start, the time to turn `degrees` more (or the
-    degrees turned in `seconds`, when it takes longer) and the falls on the way: its speed in
-    degrees per second. None where it never set off, or too late for the whole stretch."""
-    def step(a, b):
-        return (b - a + 180.0) % 360.0 - 180.0
-
-    h0 = series[0][1]["heading"]
-    off = next((i for i, (_, r) in enumerate(series)
-                if abs(step(h0, r["heading"])) >= start_turn), None)
-    if off is None or series[-1][0] - series[off][0] < seconds:
-        return None
-    begin = series[off][0]
-    turned, end, stretch = 0.0, begin + seconds, [series[off]]
-    for (_, a), (t, b) in zip(series[off:], series[off + 1:]):
-        if t - begin > seconds:
-            break
-        stretch.append((t, b))
-        turned += step(a["heading"], b["heading"])
-        if abs(turned) >= degrees:
-            end = t
-            break
-    return {"started": round(begin - series[0][0], 2), "degrees": round(abs(turned), 1),
-            "speed": round(abs(turned) / max(end - begin, 1e-9), 1),
-            "falls": count_falls(stretch)}
-
-
 def summary_of_drops(results):
     """One line of figures for a set of judged drops."""
     landed = [r for r in results if r["landed"]]

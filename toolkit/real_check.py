@@ -11,9 +11,7 @@ Scenarios (each on a fresh server, in sync mode but for the half):
   play   40 s of play from the kick-off with one striker: distance walked, falls
   goal   the ball 2.7 m in front of the opponent goal, the striker 0.5 m behind it: time to goal
   sprint the striker standing still, the ball 15 m straight ahead, N rounds (not in the
-         default set): its speed towards the ball over 10 s from its first step, falls; then
-         N turns on the spot, the ball 2 m behind it: degrees a second over its first 150
-         degrees (or 6 s), falls
+         default set): its speed towards the ball over 10 s from its first step, falls
   half   eleven players for a half (300 s): goals, falls, longest lying time
   kick   N shots (not in the default set), each from a fresh server (--jobs at once): the ball
          on a spot 10 to 12 m before the goal, the striker placed standing behind it facing the
@@ -46,9 +44,8 @@ import threading
 
 from toolkit import ground_truth as gt
 from toolkit.real_server import HarnessError, prefix_launcher
-from toolkit.scenarios import (HEADINGS, KICK_STRIKER, SPRINT_SECONDS, TURN_DEGREES,
-                               TURN_SECONDS, drop, kick, series_of, session, sprint, start_play,
-                               turn)
+from toolkit.scenarios import (HEADINGS, KICK_STRIKER, SPRINT_SECONDS, drop, kick, series_of,
+                               session, sprint, start_play)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -178,19 +175,12 @@ def scenario_sprint(run, rounds):
     with run(sync=True, numbers=[unum]) as (monitor, team):
         start_play(monitor, [unum], team)
         results = [sprint(monitor, unum) for _ in range(rounds)]
-        turns = [turn(monitor, unum) for _ in range(rounds)]
     judged = [r for r in results if r is not None]
     line = "sprint: %d/%d set off" % (len(judged), len(results))
     if judged:
         line += ", %.2f m/s mean over %.0f s from the first step (%s), %d falls" % (
             statistics.fmean(r["speed"] for r in judged), SPRINT_SECONDS,
             " ".join("%.2f" % r["speed"] for r in judged), sum(r["falls"] for r in judged))
-    turned = [r for r in turns if r is not None]
-    line += "; turn: %d/%d turned" % (len(turned), len(turns))
-    if turned:
-        line += ", %.0f deg/s mean over the first %.0f deg or %.0f s (%s), %d falls" % (
-            statistics.fmean(r["speed"] for r in turned), TURN_DEGREES, TURN_SECONDS,
-            " ".join("%.0f" % r["speed"] for r in turned), sum(r["falls"] for r in turned))
     return line
 
 

@@ -20,9 +20,6 @@ SETTLE_FRAMES = 50  # monitor frames (two cycles each) the players get to beam b
 SPRINT_FROM_X, SPRINT_BALL_X = -8.0, 7.0  # the striker's start and the ball, 15 m apart
 SPRINT_SECONDS = 10.0  # game seconds judged from the first step
 SPRINT_SETTLE = 2.0  # game seconds held where it was put before the walk may start
-# A turn on the spot: the striker facing away from a ball this far behind it, judged over the
-# first TURN_DEGREES of its turn or TURN_SECONDS, whichever comes first.
-TURN_BALL_BEHIND, TURN_DEGREES, TURN_SECONDS = 2.0, 150.0, 6.0
 
 
 @contextlib.contextmanager
@@ -82,23 +79,14 @@ def sprint(monitor, unum, lane=0.0):
     return gt.sprint(series_of(frames, unum), (SPRINT_BALL_X, lane), SPRINT_SECONDS)
 
 
-def turn(monitor, unum, lane=0.0):
-    """A turn on the spot along the line y = `lane`: the striker held upright facing away from
-    the ball, TURN_BALL_BEHIND behind it, then let go; judged by ground_truth.turn (None: it
-    never turned in time)."""
-    hold_for_sprint(monitor, unum, lane, heading=180, ball_x=SPRINT_FROM_X + TURN_BALL_BEHIND)
-    frames = monitor.until(lambda f: False, SPRINT_SETTLE + TURN_SECONDS + 8.0)
-    return gt.turn(series_of(frames, unum), TURN_DEGREES, TURN_SECONDS)
-
-
-def hold_for_sprint(monitor, unum, lane, heading=0, ball_x=SPRINT_BALL_X):
+def hold_for_sprint(monitor, unum, lane):
     """The move is sent again every frame, at one height (move_height's), so the robot stands
     still however it was walking: sent once, a walking robot steps on while it settles, and
     moved to where it is measured each time, it rises frame by frame and falls when let go."""
     z = move_height(gt.robot(monitor.last, unum))
     for _ in range(int(SPRINT_SETTLE / 0.04)):  # a frame every other cycle
-        monitor.move(unum, SPRINT_FROM_X, lane, z, heading)
-        monitor.place_ball(ball_x, lane)
+        monitor.move(unum, SPRINT_FROM_X, lane, z, 0)
+        monitor.place_ball(SPRINT_BALL_X, lane)
         monitor.next_frame()
 
 

@@ -160,47 +160,6 @@ class Sprint(unittest.TestCase):
                 self.assertEqual(got["falls"], falls)
 
 
-class Turn(unittest.TestCase):
-    @staticmethod
-    def turning(still, rate, seconds, start=170.0, lying_from=None):
-        """Standing `still` seconds facing `start` degrees, then turning at `rate` degrees a
-        second (across the wrap at 180) with a wobble of 2 degrees."""
-        out, t = [], 0.0
-        while t < still + seconds + 1.0:
-            moving = max(0.0, t - still)
-            down = lying_from is not None and moving >= lying_from
-            z, tilt, *facing = LYING if down else STANDING
-            r = body(z, tilt, forward_z=facing[0] if facing else 0.0)
-            wobble = 2.0 * math.sin(2 * math.pi * t / 0.36) if moving else 0.0
-            r["heading"] = (start + rate * moving + wobble + 180.0) % 360.0 - 180.0
-            out.append((round(t, 2), r))
-            t += STEP
-        return out
-
-    def test_cases(self):
-        # (what, still, deg/s, falls from, expected: started, deg/s, falls; None: not judged)
-        cases = [
-            ("90 deg/s across the wrap, 150 deg in 1.7 s", 2.0, 90.0, None, (2.05, 90.0, 0)),
-            ("clockwise at 60 deg/s", 0.5, -60.0, None, (0.6, 60.0, 0)),
-            ("slower than 150 deg in 6 s: what it turned in 6 s", 1.0, 20.0, None,
-             (1.25, 20.0, 0)),
-            ("falls after a second", 1.0, 40.0, 1.0, (1.1, None, 1)),
-            ("never turns", 12.0, 0.0, None, None),
-        ]
-        for what, still, rate, lying_from, expected in cases:
-            with self.subTest(what):
-                got = gt.turn(self.turning(still, rate, 8.0 if expected else 2.0, lying_from=lying_from),
-                              150.0, 6.0)
-                if expected is None:
-                    self.assertIsNone(got)
-                    continue
-                started, speed, falls = expected
-                self.assertAlmostEqual(got["started"], started, delta=0.15)
-                if speed is not None:
-                    self.assertAlmostEqual(got["speed"], speed, delta=0.1 * speed)
-                self.assertEqual(got["falls"], falls)
-
-
 class Summary(unittest.TestCase):
     def test_line(self):
         results = [{"landed": True, "stood": True, "getup_time": t, "lying": t - 0.5}

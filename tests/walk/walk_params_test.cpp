@@ -121,12 +121,9 @@ TEST(ShippedParams, PlanEveryWalkOfTheRobotTypesTheyAreFor) {
     const char* file;
     std::vector<int> types;
   } const cases[] = {
-      {"params/sprint.json", {0, 1, 2, 3, 4}},
-      {"params/walk-course.json", {0}},
-      {"params/walk-steps.json", {0}},
-      {"params/type3-walk.json", {3}},
-      {"params/kick.json", {0, 2, 4}},
-      {"params/competition.json", {0, 1, 2, 3, 4}},
+      {"params/sprint.json", {0, 1, 2, 3, 4}}, {"params/walk-course.json", {0}},
+      {"params/walk-steps.json", {0}},         {"params/type3-walk.json", {3}},
+      {"params/kick.json", {0, 2, 4}},         {"params/competition.json", {0, 1, 2, 3, 4}},
   };
   InScratchFolder scratch;
   for (const Case& c : cases) {
@@ -144,6 +141,11 @@ TEST(ShippedParams, PlanEveryWalkOfTheRobotTypesTheyAreFor) {
   ASSERT_TRUE(ReadParamsFile(VANDREL_SOURCE_DIR "/params/sprint.json", close_feet, error));
   close_feet.walk.dist_between_feet_p_points = 0.0887;
   EXPECT_EQ(FirstUnplannedWalk(close_feet, BodyType(0)), "walk to x -1, y -1");
+  // The balance search's sprint cannot plan a long walk back and to the side ("start phase of
+  // negative duration"): kept as a record, not for play.
+  Tunables feedback;
+  ASSERT_TRUE(ReadParamsFile(VANDREL_SOURCE_DIR "/params/sprint-feedback.json", feedback, error));
+  EXPECT_EQ(FirstUnplannedWalk(feedback, BodyType(0)), "walk to x -1, y -1");
 }
 
 }  // namespace

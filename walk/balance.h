@@ -34,7 +34,6 @@ class balance_feedback {
   double torso_lean() const { return gains.torso_lean; }
 
   // Whether any gain of each kind is on; with none, the walk is exactly as designed.
-  bool legs_on() const { return legs_on_; }
   bool placement_on() const { return placement_on_; }
   bool arms_on() const { return gains.arm_swing != 0; }
 

@@ -141,10 +141,10 @@ class walk {
   double x_pApZMP_Init = 0;
   double rot_center_x = 0, rot_center_y = 0;
   bool translate_mode = false, rotate_mode = false;
-  double step_turn_max = 0;  // the turn per step of a turn on the spot
-  leg_geometry leg;          // the body's legs, for the kinematics
-  balance_feedback feedback;
-  bool stepping = false;  // this sample is of the steps: the swing foot is off the ground
+  double step_turn_max = 0;   // the turn per step of a turn on the spot
+  leg_geometry leg;           // the body's legs, for the kinematics
+  balance_feedback feedback;  // its gains and the lean read so far
+  bool stepping = false;      // this sample is of the steps: the swing foot is off the ground
   // How far the landing of the swing foot and the support foot's landing were moved by the
   // feedback, from where the plan puts them.
   Point landing_shift, support_shift;

@@ -29,11 +29,12 @@
 // body's tilt forward or to the left, as the gyroscope and the accelerometer show it; the centre
 // of pressure is the feet's, from the middle of the soles on the ground.
 #define BALANCE_TUNABLES(X)                                                                       \
-  X(balance_ankle_pitch_tilt, 0.0, -0.3, 0.3, "both ankles' pitch per rad of forward lean")       \
+  X(balance_ankle_pitch_tilt, 0.0, -0.3, 0.3,                                                     \
+    "the supporting ankles' pitch per rad of forward lean")                                       \
   X(balance_ankle_pitch_rate, 0.0, -0.1, 0.1,                                                     \
-    "both ankles' pitch per rad/s of forward tilt rate, s")                                       \
+    "the supporting ankles' pitch per rad/s of forward tilt rate, s")                             \
   X(balance_ankle_pitch_cop, 0.0, -1.5, 1.5,                                                      \
-    "both ankles' pitch per metre of the centre of pressure ahead, rad/m")                        \
+    "the supporting ankles' pitch per metre of the centre of pressure ahead, rad/m")              \
   X(balance_ankle_roll_tilt, 0.0, -0.3, 0.3, "the supporting ankles' roll per rad of lean left")  \
   X(balance_ankle_roll_rate, 0.0, -0.1, 0.1,                                                      \
     "the supporting ankles' roll per rad/s of tilt rate left, s")                                 \

@@ -121,9 +121,12 @@ TEST(ShippedParams, PlanEveryWalkOfTheRobotTypesTheyAreFor) {
     const char* file;
     std::vector<int> types;
   } const cases[] = {
-      {"params/sprint.json", {0, 1, 2, 3, 4}}, {"params/walk-course.json", {0}},
-      {"params/walk-steps.json", {0}},         {"params/type3-walk.json", {3}},
-      {"params/kick.json", {0, 2, 4}},         {"params/competition.json", {0, 1, 2, 3, 4}},
+      {"params/sprint.json", {0, 1, 2, 3, 4}},
+      {"params/walk-course.json", {0}},
+      {"params/walk-steps.json", {0}},
+      {"params/type3-walk.json", {3}},
+      {"params/kick.json", {0, 2, 4}},
+      {"params/competition.json", {0, 1, 2, 3, 4}},
   };
   InScratchFolder scratch;
   for (const Case& c : cases) {

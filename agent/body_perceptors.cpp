@@ -1,4 +1,4 @@
-// HJ, UJ, GYR, ACC and FRP reports: joint angles and the fall state.
+// HJ, UJ, GYR, ACC and FRP reports: joint angles, the fall state and the walk's balance readings.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -67,21 +67,40 @@ void NaoBehavior::ParseUniversalJointInfo(const sexp::Predicate& predicate) {
   universal_joints[id] = UniversalJointSense{angle1, angle2, 0, 0};
 }
 
-// The gyroscope and the foot pressure are read but not kept.
+// The server's body frame has x to the right and y forward: the walk's axes are (y, -x, z).
 void NaoBehavior::ParseGyrInfo(const sexp::Predicate& predicate) {
   const sexp::Predicate::Iterator it(predicate);
   std::string_view name;
   sexp::Vector3f rate;
-  if (sexp::GetValue(it, "n", name)) sexp::GetValue(it, "rt", rate);
+  if (!sexp::GetValue(it, "n", name) || !sexp::GetValue(it, "rt", rate)) return;
+  if (!std::isfinite(rate.x) || !std::isfinite(rate.y)) return;
+  constexpr double kRadiansPerDegree = 3.141592653589793 / 180;
+  body_reading.rate_x = rate.y * kRadiansPerDegree;
+  body_reading.rate_y = -rate.x * kRadiansPerDegree;
 }
 
 void NaoBehavior::ParseFrpInfo(const sexp::Predicate& predicate) {
   const sexp::Predicate::Iterator it(predicate);
   std::string_view name;
   sexp::Vector3f centre, force;
-  if (sexp::GetValue(it, "n", name) && sexp::GetValue(it, "c", centre)) {
-    sexp::GetValue(it, "f", force);
+  if (!sexp::GetValue(it, "n", name) || !sexp::GetValue(it, "c", centre) ||
+      !sexp::GetValue(it, "f", force))
+    return;
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(force.z) ||
+      force.z <= 0)
+    return;
+  foot_force += force.z;
+  foot_moment_x += force.z * centre.y;
+  foot_moment_y -= force.z * centre.x;
+}
+
+balance_reading NaoBehavior::BodyReading() const {
+  balance_reading reading = body_reading;
+  if (foot_force > 0) {
+    reading.cop_x = foot_moment_x / foot_force;
+    reading.cop_y = foot_moment_y / foot_force;
   }
+  return reading;
 }
 
 // A fall is confirmed on the sixth consecutive reading beyond the threshold; the lying
@@ -91,6 +110,11 @@ void NaoBehavior::ParseAccInfo(const sexp::Predicate& predicate) {
   std::string_view name;
   sexp::Vector3f a;
   if (!sexp::GetValue(it, "n", name) || !sexp::GetValue(it, "a", a)) return;
+  if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) {
+    body_reading.acc_x = a.y;
+    body_reading.acc_y = -a.x;
+    body_reading.acc_z = a.z;
+  }
 
   if (BeyondThreshold(a.x)) fallen = true;
   if (BeyondThreshold(a.y)) fallen = true;

@@ -85,6 +85,7 @@ void NaoBehavior::RestartCycleState() {
   universal_joints.clear();
   fallen = fallen_on_back = fallen_on_front = false;
   toe_angle[0] = toe_angle[1] = 0;
+  body_reading = balance_reading();
   play_mode = 0;
   for (VisionSense_t& sense : vision_sense) sense.reset();
   init_pose_done = false;
@@ -161,7 +162,9 @@ std::string NaoBehavior::Think(const std::string& message) {
 }
 
 void NaoBehavior::Perceive() {
+  foot_force = foot_moment_x = foot_moment_y = 0;
   for (const sexp::Predicate& predicate : predicates) Dispatch(predicate);
+  walk_gen->sense(BodyReading());
   if (phase != 1) InterpreteObjectVision();
 }
 

@@ -15,6 +15,7 @@
 #include "motion/bh_step.h"
 #include "motion/kick.h"
 #include "sexp/predicate.h"
+#include "walk/balance.h"
 #include "world/field.h"
 #include "world/field_judgement.h"
 
@@ -146,6 +147,13 @@ class NaoBehavior final : public SimBehavior {
   bool fallen_on_back = false;
   bool fallen_on_front = false;
 
+  // This cycle's gyroscope, accelerometer and foot pressure in the walk's axes, for its balance
+  // feedback; the pressure sums start again with every message.
+  balance_reading BodyReading() const;
+  balance_reading body_reading;
+  double foot_force = 0;                        // vertical force of the feet on the ground, N
+  double foot_moment_x = 0, foot_moment_y = 0;  // that force times its centre's offset, N m
+
   // The toe joints of a body that has them (llj7, rlj7) are held flat: this cycle's commands,
   // empty for a body without toes.
   std::string ToeCommands() const;
@@ -256,6 +264,8 @@ class NaoBehavior final : public SimBehavior {
   const std::string& apply_walk(float step_time, float unused);
   bool walk_is_active();
   bool check_walk();
+  // Appends the two shoulder commands of the walk's arm swing.
+  void AppendArmSwingCommands(std::string& out);
 
   std::unique_ptr<walk> walk_gen;             // the walk generator, created by the constructor
   std::unique_ptr<const walk> walk_at_start;  // its state after construction, for Restart

@@ -18,6 +18,9 @@ double theta_right[6];
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+// Both shoulders' pitch in the walk start pose, radians, in the server's convention (the stand
+// file's 103.97 degrees, turned).
+constexpr double kStandShoulderPitch = -103.97 * kPi / 180;
 
 // A violated request contract ends the process: the caller's state machine is broken.
 [[noreturn]] void ContractViolated(const char* message) {
@@ -124,11 +127,20 @@ const std::string& NaoBehavior::apply_walk(float step_time, float) {
     const std::size_t length =
         FormatLegSpeedCommands(theta_left, theta_right, sensed_left, sensed_right, commands);
     walk_commands.assign(commands, length);
+    if (walk_gen->swings_arms()) AppendArmSwingCommands(walk_commands);
     return walk_commands;
   }
   sequence = WalkRequestSequence();
   apply_walk_done = true;
   return walk_commands;
+}
+
+void NaoBehavior::AppendArmSwingCommands(std::string& out) {
+  const double swing = walk_gen->arm_swing();
+  char text[2 * 64];
+  char* end = AppendSpeed(text, laj1, kStandShoulderPitch - swing, GetJointAngleDeg(laj1));
+  end = AppendSpeed(end, raj1, kStandShoulderPitch + swing, GetJointAngleDeg(raj1));
+  out.append(text, end);
 }
 
 bool NaoBehavior::walk_is_active() {
@@ -138,13 +150,15 @@ bool NaoBehavior::walk_is_active() {
 bool NaoBehavior::check_walk() {
   const bool walking = walk_gen->update_walk();
   const Vector_<double> up(0, 0, 1);
-  nao_inverse_geometric_model_left_leg(
-      walk_gen->getFootLeft(),
-      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootLeft(), up), theta_left,
-      walk_gen->leg);
-  nao_inverse_geometric_model_right_leg(
-      walk_gen->getFootRight(),
-      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootRight(), up), theta_right,
-      walk_gen->leg);
+  Vector_<double> left = walk_gen->getFootLeft(), right = walk_gen->getFootRight();
+  Matrix_<double> left_direction =
+      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootLeft(), up);
+  Matrix_<double> right_direction =
+      get_rotation_matrix_from_rotation_vector(walk_gen->getYawAngleFootRight(), up);
+  walk_gen->lean_torso(left, left_direction);
+  walk_gen->lean_torso(right, right_direction);
+  nao_inverse_geometric_model_left_leg(left, left_direction, theta_left, walk_gen->leg);
+  nao_inverse_geometric_model_right_leg(right, right_direction, theta_right, walk_gen->leg);
+  walk_gen->correct_legs(theta_left, theta_right);
   return walking;
 }

@@ -89,6 +89,22 @@ void walk::deal_with_joint_commands_cruise_mode(Point lift_from, Point support, 
   if (rotate_mode) turn_outputs(torso_yaw);
 }
 
+void walk::lean_torso(Vector_<double>& sole, Matrix_<double>& direction) const {
+  const double lean = feedback.torso_lean();
+  if (lean == 0) return;
+  // The torso turned forward about its left axis: the soles, seen from it, turn back.
+  const Matrix_<double> back =
+      get_rotation_matrix_from_rotation_vector(-lean, Vector_<double>(0, 1, 0));
+  sole = back * sole;
+  direction = back * direction;
+}
+
+void walk::correct_legs(double left[6], double right[6]) const {
+  const bool left_swings = stepping && !swing_flag;
+  const bool right_swings = stepping && swing_flag;
+  feedback.correct_legs(left, right, !left_swings, !right_swings);
+}
+
 void walk::writeStand3File() {
   std::printf("writing into stand3 file...\n");
   double left[6], right[6];

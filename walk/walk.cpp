@@ -28,7 +28,7 @@ void print_pose(const char* name, const Vector_<double>& p, const Matrix_<double
 }  // namespace
 
 walk::walk(const walk_params& params, const body_type& body)
-    : leg(body.leg), stand_file(body.stand_file) {
+    : leg(body.leg), feedback(params), stand_file(body.stand_file) {
   gravity = 9.8;
   still_threshold = 0.0005;
 
@@ -265,6 +265,7 @@ const char* walk::plan() {
   foot_prev = foot_cur = {p1.x - x_pApZMP_Init, p1.y};
   foot_next = {p2.x - x_pApZMP_Init, p2.y};
   foot_yaw_prev = foot_yaw_cur = foot_yaw_next = 0;
+  landing_shift = support_shift = Point{};
   torso_yaw = 0;
 
   deal_with_joint_commands_both_feet_on_the_ground(foot_cur, foot_next, true);

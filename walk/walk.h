@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "walk/balance.h"
 #include "walk/body_types.h"
 #include "walk/cmat.h"
 #include "walk/walk_params.h"
@@ -52,6 +53,19 @@ class walk {
   Vector_<double> getFootRight() const;
   double getYawAngleFootLeft() const { return yaw_foot_left; }
   double getYawAngleFootRight() const { return yaw_foot_right; }
+
+  // Balance feedback (walk/balance.h); every gain 0 leaves the walk as designed. The readings of
+  // a cycle come before its update_walk; the corrections apply to the sample it made.
+  void sense(const balance_reading& reading) { feedback.sense(reading, dt); }
+  // The sole and its direction (for the inverse kinematics) in the frame of the torso leaned
+  // forward by the torso_lean tunable.
+  void lean_torso(Vector_<double>& sole, Matrix_<double>& direction) const;
+  // Adds the ankle and hip corrections to the leg angles the kinematics gave for this sample.
+  void correct_legs(double left[6], double right[6]) const;
+  // The shoulders' pitch away from the walk start pose: the left arm back by this, the right
+  // forward, rad.
+  double arm_swing() const { return feedback.arm_swing(foot_left_x - foot_right_x); }
+  bool swings_arms() const { return feedback.arms_on(); }
 
   void deal_with_joint_commands_both_feet_on_the_ground(Point a, Point b, bool start);
   void deal_with_joint_commands_cruise_mode(Point lift_from, Point support, double dx, double dy,
@@ -127,8 +141,13 @@ class walk {
   double x_pApZMP_Init = 0;
   double rot_center_x = 0, rot_center_y = 0;
   bool translate_mode = false, rotate_mode = false;
-  double step_turn_max = 0;     // the turn per step of a turn on the spot
-  leg_geometry leg;             // the body's legs, for the kinematics
+  double step_turn_max = 0;   // the turn per step of a turn on the spot
+  leg_geometry leg;           // the body's legs, for the kinematics
+  balance_feedback feedback;  // its gains and the lean read so far
+  bool stepping = false;      // this sample is of the steps: the swing foot is off the ground
+  // How far the landing of the swing foot and the support foot's landing were moved by the
+  // feedback, from where the plan puts them.
+  Point landing_shift, support_shift;
   const char* stand_file = "";  // where writeStand3File writes
 
  private:
@@ -145,6 +164,7 @@ class walk {
   void swing_trajectory(int64_t j, double& dx, double& dy, double& dz, double& yaw_inc) const;
   void shift_histories();
   void place_swing_foot(double forward, double across);
+  void shift_landing();
   void prepare_stop();
   void fill_start_profiles();
   void fill_stop_profiles();

@@ -22,7 +22,33 @@
   X_AS(torso_center_height_default, torso_height, 0.311486, 0.26, 0.34,                 \
        "torso reference point above the soles, m: how bent the knees walk")             \
   X_AS(dist_between_feet_p_points, feet_distance, 0.11, 0.08, 0.14,                     \
-       "lateral distance between the feet, m")
+       "lateral distance between the feet, m")                                          \
+  BALANCE_TUNABLES(X)
+
+// The balance feedback's gains (walk/balance.h): each 0 leaves the walk as designed. Lean is the
+// body's tilt forward or to the left, as the gyroscope and the accelerometer show it; the centre
+// of pressure is the feet's, from the middle of the soles on the ground.
+#define BALANCE_TUNABLES(X)                                                                       \
+  X(balance_ankle_pitch_tilt, 0.0, -0.3, 0.3,                                                     \
+    "the supporting ankles' pitch per rad of forward lean")                                       \
+  X(balance_ankle_pitch_rate, 0.0, -0.1, 0.1,                                                     \
+    "the supporting ankles' pitch per rad/s of forward tilt rate, s")                             \
+  X(balance_ankle_pitch_cop, 0.0, -1.5, 1.5,                                                      \
+    "the supporting ankles' pitch per metre of the centre of pressure ahead, rad/m")              \
+  X(balance_ankle_roll_tilt, 0.0, -0.3, 0.3, "the supporting ankles' roll per rad of lean left")  \
+  X(balance_ankle_roll_rate, 0.0, -0.1, 0.1,                                                      \
+    "the supporting ankles' roll per rad/s of tilt rate left, s")                                 \
+  X(balance_ankle_roll_cop, 0.0, -1.5, 1.5,                                                       \
+    "the supporting ankles' roll per metre of the centre of pressure left, rad/m")                \
+  X(balance_hip_pitch_tilt, 0.0, -0.3, 0.3, "the supporting hips' pitch per rad of forward lean") \
+  X(balance_hip_roll_tilt, 0.0, -0.3, 0.3, "the supporting hips' roll per rad of lean left")      \
+  X(balance_step_forward, 0.0, -0.3, 0.3,                                                         \
+    "the next landing moved forward per rad of forward lean, m/rad")                              \
+  X(balance_step_sideways, 0.0, -0.3, 0.3,                                                        \
+    "the next landing moved left per rad of lean left, m/rad")                                    \
+  X(arm_swing, 0.0, 0.0, 3.0,                                                                     \
+    "shoulder pitch against the leg of its side, rad per metre the foot leads")                   \
+  X(torso_lean, 0.0, -0.1, 0.1, "the torso pitched forward over the walking legs, rad")
 
 struct walk_params {
   WALK_TUNABLES(TUNABLE_MEMBER, TUNABLE_MEMBER_AS)

@@ -19,6 +19,7 @@ bool walk::update_walk() {
   const int64_t H = n_half;
   const int64_t N0 = H + n_start;
   const int64_t N1 = N0 + n_steps_total * n_sup;
+  stepping = N0 < k && k <= N1;
 
   if (k <= H) {
     // COM shift over the first support foot.
@@ -184,6 +185,7 @@ void walk::begin_step() {
 
   shift_histories();
   place_swing_foot(prim_next.sx, -alternating(n - 1) * prim_next.sy);
+  if (translate_mode && feedback.placement_on()) shift_landing();
 
   // Support point of the pendulum.
   if (translate_mode) {
@@ -286,6 +288,15 @@ void walk::place_swing_foot(double forward, double across) {
     foot_next = rotated(foot_prev, step_angle, centre);
     foot_yaw_next = step_angle + foot_yaw_prev;
   }
+}
+
+// The landing moves out along the lean; the support foot's own shift, which the landing took
+// over from it, is not passed on, so that the shifts never add up over the steps.
+void walk::shift_landing() {
+  support_shift = landing_shift;
+  landing_shift = {feedback.landing_shift_forward(), feedback.landing_shift_left()};
+  foot_next.x += landing_shift.x - support_shift.x;
+  foot_next.y += landing_shift.y - support_shift.y;
 }
 
 void walk::prepare_stop() {

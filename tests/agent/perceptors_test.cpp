@@ -237,4 +237,49 @@ TEST_F(Registered, MalformedMessagesStillGetAnAnswerAndChangeNothing) {
   EXPECT_EQ(agent.cycle, 1 + static_cast<int>(std::size(hostile)));
 }
 
+
+// The body's readings in the walk's axes (x forward, y left), the server's being x right, y
+// forward; the foot pressure of the message only, weighted by force.
+struct BodyReadingCase {
+  const char* name;
+  const char* message;
+  double acc_x, acc_y, acc_z, rate_x, rate_y, cop_x, cop_y;
+};
+const BodyReadingCase kBodyReadings[] = {
+    {"upright on both feet",
+     "(GYR (n torso) (rt 0 0 0))(ACC (n torso) (a 0 0 9.81))"
+     "(FRP (n lf) (c 0 -0.01 -0.01) (f 0 0 22.6))(FRP (n rf) (c 0 -0.01 -0.01) (f 0 0 22.6))",
+     0, 0, 9.81, 0, 0, -0.01, 0},
+    {"leaning forward, tipping on",
+     "(GYR (n torso) (rt -57.29578 0 0))(ACC (n torso) (a 0 -1.7 9.66))", -1.7, 0, 9.66, 0, 1, 0,
+     0},
+    {"leaning right, tipping on",
+     "(GYR (n torso) (rt 0 28.64789 0))(ACC (n torso) (a -1.7 0 9.66))", 0, 1.7, 9.66, 0.5, 0, 0,
+     0},
+    {"the right foot's toes pressed three times as hard",
+     "(FRP (n lf) (c 0.02 -0.04 0) (f 0 0 10))(FRP (n rf) (c -0.02 0.04 0) (f 0 0 30))", 0, 0, 9.81,
+     0, 0, 0.02, 0.01},
+    {"a foot pulled off the ground counts for nothing",
+     "(FRP (n lf) (c 0.05 0.05 0) (f 0 0 -3))(FRP (n rf) (c 0 0.03 0) (f 0 0 20))", 0, 0, 9.81, 0,
+     0, 0.03, 0},
+    {"no pressure reported: the centre at the middle", "(GYR (n torso) (rt 0 0 0))", 0, 0, 9.81, 0,
+     0, 0, 0},
+};
+
+TEST_F(Registered, BodyReadingsComeInTheWalksAxes) {
+  for (const BodyReadingCase& c : kBodyReadings) {
+    SCOPED_TRACE(c.name);
+    agent.body_reading = balance_reading();
+    cycle(c.message);
+    const balance_reading r = agent.BodyReading();
+    EXPECT_NEAR(r.acc_x, c.acc_x, 1e-5);
+    EXPECT_NEAR(r.acc_y, c.acc_y, 1e-5);
+    EXPECT_NEAR(r.acc_z, c.acc_z, 1e-5);
+    EXPECT_NEAR(r.rate_x, c.rate_x, 1e-6);
+    EXPECT_NEAR(r.rate_y, c.rate_y, 1e-6);
+    EXPECT_NEAR(r.cop_x, c.cop_x, 1e-6);
+    EXPECT_NEAR(r.cop_y, c.cop_y, 1e-6);
+  }
+}
+
 }  // namespace

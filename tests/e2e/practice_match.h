@@ -153,6 +153,8 @@ struct MatchSetup {
   bool type_limits = false;
   // The players the server waits for before its clock starts, when not all of them register.
   int registering = -1;
+  // A params file for every player of the left team, when set.
+  std::string params = "";
 };
 
 struct PlayerRun {
@@ -248,6 +250,7 @@ inline MatchOutcome PlayMatch(const MatchSetup& setup) {
                                        "--num=" + std::to_string(number), "--team=" + team};
       if (!setup.field.empty() && setup.players_told_field)
         args.push_back("--field=" + setup.field);
+      if (team == kLeftTeam && !setup.params.empty()) args.push_back("--params=" + setup.params);
       if (team == kLeftTeam && roster.size() < setup.types.size())
         args.push_back("--type=" + std::to_string(setup.types[roster.size()]));
       players.push_back(std::make_unique<ChildProcess>(VANDREL_BINARY, args, VANDREL_RUN_DIR));

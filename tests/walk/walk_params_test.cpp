@@ -144,6 +144,11 @@ TEST(ShippedParams, PlanEveryWalkOfTheRobotTypesTheyAreFor) {
   ASSERT_TRUE(ReadParamsFile(VANDREL_SOURCE_DIR "/params/sprint.json", close_feet, error));
   close_feet.walk.dist_between_feet_p_points = 0.0887;
   EXPECT_EQ(FirstUnplannedWalk(close_feet, BodyType(0)), "walk to x -1, y -1");
+  // The balance search's sprint cannot plan a long walk back and to the side ("start phase of
+  // negative duration"): kept as a record, not for play.
+  Tunables feedback;
+  ASSERT_TRUE(ReadParamsFile(VANDREL_SOURCE_DIR "/params/sprint-feedback.json", feedback, error));
+  EXPECT_EQ(FirstUnplannedWalk(feedback, BodyType(0)), "walk to x -1, y -1");
 }
 
 }  // namespace

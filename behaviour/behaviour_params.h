@@ -24,7 +24,9 @@
   X(kick_tolerance_ahead, 0.034, 0.01, 0.15,                                                  \
     "how far ahead or short of its spot the ball may lie for a kick, m")                      \
   X(kick_tolerance_side, 0.089, 0.005, 0.12,                                                  \
-    "how far to either side of its spot the ball may lie for a kick, m")
+    "how far to either side of its spot the ball may lie for a kick, m")                      \
+  X(team_play, 0, 0, 1,                                                                       \
+    "team play: robots tracked and heard, one to the ball, the others to places")
 
 struct behaviour_params {
   BEHAVIOUR_TUNABLES(TUNABLE_MEMBER, TUNABLE_MEMBER_AS)

@@ -1,0 +1,31 @@
+// Team play's two judgements, the same in every robot that holds the same world model: who goes
+// to the ball, and where each of the others stands.
+#pragma once
+
+#include <vector>
+
+#include "world/field.h"
+
+// A robot that may go to the ball, with the seconds it needs to reach it.
+struct BallCandidate {
+  int number;
+  float reach_time;
+};
+
+// The number of the candidate that reaches the ball first; times within kReachTie of the
+// fastest count as a tie, which the lowest number wins. 0 for no candidates.
+constexpr float kReachTie = 0.5f;
+int FirstToBall(const std::vector<BallCandidate>& candidates);
+
+struct PlacePoint {
+  float x, y;
+};
+
+// Where the robot with this number stands while another plays the ball, in the team's own frame
+// (own goal at negative x): the goalkeeper on the line from the goal centre to the ball, the
+// strikers one behind the ball and two ahead, the midfielders behind it to either side, the
+// defenders between it and the own goal. Always inside the field and clear of the ball.
+PlacePoint PlaceFor(int number, PlacePoint ball, const FieldSize& field);
+
+// The goalkeeper goes to the ball only when it lies this close to the own goal's centre.
+constexpr float kKeeperReach = 2.5f;

@@ -32,8 +32,9 @@ int Pair(std::string_view text, std::size_t at) {
   return DigitValue(text[at]) * kBase + DigitValue(text[at + 1]);
 }
 
+// A value that is no number says the field's centre rather than a corner.
 int EncodeCoordinate(float metres) {
-  if (!std::isfinite(metres)) return 0;
+  if (!std::isfinite(metres)) metres = 0;
   return Clamp(std::lround((metres + kCoordinateOffset) * 100), 0, kPairMax);
 }
 

@@ -82,13 +82,17 @@ PlacePoint PlaceFor(int number, PlacePoint ball, const FieldSize& field) {
   const float x_edge = field.length / 2 - kFieldMargin, y_edge = field.width / 2 - kFieldMargin;
   place.x = std::clamp(place.x, -x_edge, x_edge);
   place.y = std::clamp(place.y, -y_edge, y_edge);
-  // A place the lines pushed onto the ball moves back towards the own goal.
+  // A place on the ball moves off it, away from where it was (or back towards the own goal),
+  // and the other way where a line holds it there.
   const float dx = place.x - ball.x, dy = place.y - ball.y;
   const float off = std::hypot(dx, dy);
   if (off < kClearOfBall) {
     const float away_x = off > 0.01f ? dx / off : -1.0f, away_y = off > 0.01f ? dy / off : 0.0f;
-    place.x = std::clamp(ball.x + kClearOfBall * away_x, -x_edge, x_edge);
-    place.y = std::clamp(ball.y + kClearOfBall * away_y, -y_edge, y_edge);
+    for (const float way : {1.0f, -1.0f}) {
+      place.x = std::clamp(ball.x + way * kClearOfBall * away_x, -x_edge, x_edge);
+      place.y = std::clamp(ball.y + way * kClearOfBall * away_y, -y_edge, y_edge);
+      if (std::hypot(place.x - ball.x, place.y - ball.y) >= kClearOfBall - 0.001f) break;
+    }
   }
   return place;
 }

@@ -46,8 +46,9 @@ void playing::SetLog() {
   team_player_machine->SetLog();
 }
 
+// The goalkeeper keeps its own machine: on its line it walks least, and falls least.
 bool playing::transition_from_init_to_team_player_test() {
-  return agent->TeamPlay();
+  return agent->TeamPlay() && !agent->is_goalkeeper;
 }
 
 bool playing::transition_from_init_to_striker_1_test() {

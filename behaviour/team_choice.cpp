@@ -6,7 +6,6 @@
 namespace {
 constexpr float kClearOfBall = 1.0f;    // m between a place and the ball
 constexpr float kFieldMargin = 0.5f;    // m inside the lines
-constexpr float kKeeperOut = 0.6f;      // m from the goal centre towards the ball
 constexpr float kBehindBall = 1.5f;     // the support, m towards the own goal
 constexpr float kAheadOfBall = 3.0f;    // the strikers ahead, m towards the other goal
 constexpr float kStrikersApart = 2.0f;  // m between the strikers ahead and the ball's y
@@ -27,14 +26,6 @@ PlacePoint Defender(const DefenderPlace& d, PlacePoint goal, PlacePoint ball) {
   const float length = std::max(std::hypot(dx, dy), 0.01f);
   return {goal.x + d.share * dx - d.side * dy / length,
           goal.y + d.share * dy + d.side * dx / length};
-}
-
-PlacePoint Keeper(PlacePoint goal, PlacePoint ball, const FieldSize& field) {
-  const float dx = ball.x - goal.x, dy = ball.y - goal.y;
-  const float length = std::max(std::hypot(dx, dy), 0.01f);
-  const float out = std::min(kKeeperOut, length);
-  const float band = 0.9f * field.GoalHalfWidth();
-  return {goal.x + out * dx / length, std::clamp(goal.y + out * dy / length, -band, band)};
 }
 
 // Towards the middle of the field from the ball's side: +1 or -1.
@@ -75,9 +66,23 @@ int FirstToBall(const std::vector<BallCandidate>& candidates) {
   return first;
 }
 
+int SecondToBall(const std::vector<BallCandidate>& candidates, int first) {
+  std::vector<BallCandidate> others;
+  for (const BallCandidate& c : candidates) {
+    if (c.number != first) others.push_back(c);
+  }
+  return FirstToBall(others);
+}
+
+int PlaceNumber(int number, int first, int second) {
+  if (second == 0) return number;
+  if (number == second) return kSupportNumber;
+  if (number == kSupportNumber && first != kSupportNumber) return second;
+  return number;
+}
+
 PlacePoint PlaceFor(int number, PlacePoint ball, const FieldSize& field) {
   const PlacePoint goal{-field.length / 2, 0};
-  if (number == 1) return Keeper(goal, ball, field);
   PlacePoint place = Unclamped(number, ball, goal);
   const float x_edge = field.length / 2 - kFieldMargin, y_edge = field.width / 2 - kFieldMargin;
   place.x = std::clamp(place.x, -x_edge, x_edge);

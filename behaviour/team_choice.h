@@ -17,15 +17,20 @@ struct BallCandidate {
 constexpr float kReachTie = 0.5f;
 int FirstToBall(const std::vector<BallCandidate>& candidates);
 
+// The number whose place a robot takes: the second to the ball takes the
+// support place behind the ball, which is number 2's, and number 2 then takes the second's own.
+constexpr int kSupportNumber = 2;
+int PlaceNumber(int number, int first, int second);
+// The second to the ball: the first among the others; 0 for none.
+int SecondToBall(const std::vector<BallCandidate>& candidates, int first);
+
 struct PlacePoint {
   float x, y;
 };
 
 // Where the robot with this number stands while another plays the ball, in the team's own frame
-// (own goal at negative x): the goalkeeper on the line from the goal centre to the ball, the
-// strikers one behind the ball and two ahead, the midfielders behind it to either side, the
-// defenders between it and the own goal. Always inside the field and clear of the ball.
+// (own goal at negative x), for the field players 2 to 11 (the goalkeeper keeps to its own
+// machine): the strikers one behind the ball and two ahead, the midfielders behind it to either
+// side, the defenders between it and the own goal. Always inside the field and clear of the
+// ball.
 PlacePoint PlaceFor(int number, PlacePoint ball, const FieldSize& field);
-
-// The goalkeeper goes to the ball only when it lies this close to the own goal's centre.
-constexpr float kKeeperReach = 2.5f;

@@ -7,18 +7,18 @@
 
 namespace {
 constexpr int kFreshCycles = 75;      // 1.5 s: older news of a team-mate is not counted
-constexpr int kBallLostSweeps = 3;    // head-scan sweeps without the ball: it is searched for
+constexpr int kBallLostSweeps = 6;    // head-scan sweeps without the ball: it is searched for
+constexpr int kBallUnseenSweeps = 2;  // sweeps after which it turns to where it saw the ball
 constexpr float kKeepOff = 0.5f;      // m from a team-mate, the least kept
 constexpr float kCorridor = 0.4f;     // m either side of the walk's line that must be clear
-constexpr float kAtPlace = 0.4f;      // m: nearer than this the robot stands
+// Every walk's start and stop risks a fall on real physics: a robot stands until its place is a
+// metre away, and turns to the ball only when it looks well past it.
+constexpr float kAtPlace = 1.0f;      // m
 constexpr float kFacing = 0.35f;      // rad of bearing within which it walks rather than turns
-constexpr float kFaceBall = 0.6f;     // rad: at its place it turns to the ball beyond this
+constexpr float kFaceBall = 1.2f;     // rad
 constexpr float kLongestWalk = 1.5f;  // m of one walk; then it judges again
 constexpr float kSideStep = 0.3f;     // m round a team-mate in the way
 
-bool KeeperMayGo(float ball_x, float ball_y, float own_goal_x) {
-  return std::hypot(ball_x - own_goal_x, ball_y) <= kKeeperReach;
-}
 }  // namespace
 
 team_player::team_player(NaoBehavior* agent, hfsm* root, bool log)
@@ -89,11 +89,9 @@ bool team_player::ball_lost() const {
 }
 
 std::vector<BallCandidate> team_player::ball_candidates() const {
-  const float own_goal_x = -agent->OwnSideSign() * agent->field.HalfLength();
-  const bool keeper_may_go = KeeperMayGo(agent->ball_x, agent->ball_y, own_goal_x);
   std::vector<BallCandidate> candidates;
-  for (int number = 1; number <= RobotTracker::kMaxNumber; ++number) {
-    if (number == 1 && !keeper_may_go) continue;
+  // The goalkeeper keeps to its goal.
+  for (int number = 2; number <= RobotTracker::kMaxNumber; ++number) {
     if (number == agent->player_number) {
       candidates.push_back({number, agent->OwnReport().reach_time});
       continue;
@@ -114,8 +112,11 @@ bool team_player::first_to_ball() const {
 
 PlacePoint team_player::place() const {
   const float sign = agent->OwnSideSign();
+  const std::vector<BallCandidate> candidates = ball_candidates();
+  const int first = FirstToBall(candidates);
+  const int number = PlaceNumber(agent->player_number, first, SecondToBall(candidates, first));
   const PlacePoint own =
-      PlaceFor(agent->player_number, {sign * agent->ball_x, sign * agent->ball_y}, agent->field);
+      PlaceFor(number, {sign * agent->ball_x, sign * agent->ball_y}, agent->field);
   PlacePoint at{sign * own.x, sign * own.y};
   for (int number = 1; number <= RobotTracker::kMaxNumber; ++number) {
     if (number == agent->player_number) continue;
@@ -130,13 +131,16 @@ PlacePoint team_player::place() const {
 }
 
 // One walk towards the place: a turn to face it, or a straight walk that stops short of a
-// team-mate in the way (a side step round one close ahead); at the place, a turn to the ball.
+// team-mate in the way (a side step round one close ahead); at the place, or with the ball out of
+// sight, a turn to the ball.
 std::optional<WalkRequest> team_player::walk_to_place() const {
   const PlacePoint target = place();
   const float x = agent->self_x, y = agent->self_y, heading = agent->self_orientation;
   const float distance = std::hypot(target.x - x, target.y - y);
+  const float to_ball = WrapAngle(std::atan2(agent->ball_y - y, agent->ball_x - x) - heading);
+  const bool ball_unseen = agent->head_scan_swap_ball_unseen >= kBallUnseenSweeps;
+  if (ball_unseen && std::fabs(to_ball) > kFacing) return WalkRequest{0, 0, to_ball};
   if (distance < kAtPlace) {
-    const float to_ball = WrapAngle(std::atan2(agent->ball_y - y, agent->ball_x - x) - heading);
     if (std::fabs(to_ball) <= kFaceBall) return std::nullopt;
     return WalkRequest{0, 0, to_ball};
   }

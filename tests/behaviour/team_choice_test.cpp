@@ -84,10 +84,6 @@ struct PlaceCase {
 };
 
 const PlaceCase kPlaces[] = {
-    // The goalkeeper on the line from the goal centre (-10.5, 0) to the ball, 0.6 m out.
-    {1, {0, 0}, -9.95f, -9.85f, -0.01f, 0.01f},
-    {1, {-6.5f, 3}, -10.05f, -10.0f, 0.33f, 0.39f},
-    {1, {-10, -6}, -10.47f, -10.43f, -0.62f, -0.58f},
     // The support behind the ball, towards the middle; the two ahead on either side of it.
     {2, {2, 3}, 0.4f, 0.6f, 2.4f, 2.6f},
     {3, {2, 3}, 4.9f, 5.1f, 0.9f, 1.1f},

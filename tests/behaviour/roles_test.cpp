@@ -35,6 +35,19 @@ TEST(Roles, TheFormationPlaceGivesTheRoleOneCycleAfterPlayStarts) {
   }
 }
 
+// With team play every field player plays the team player's machine; the goalkeeper its own.
+TEST(Roles, WithTeamPlayEveryFieldPlayerIsATeamPlayer) {
+  Tunables tunables;
+  tunables.behaviour.team_play = 1;
+  for (const RoleCase& c : kRoles) {
+    ScriptedGame game(c.unum, scenario::Left, tunables);
+    game.beforeKickOff(60).kickOff(scenario::Left, 3);
+    game.cycle();
+    const int role = c.unum == 1 ? playing::GOALKEEPER : playing::TEAM_PLAYER;
+    EXPECT_EQ(game.playing_machine().GetState(), role) << c.unum;
+  }
+}
+
 struct PoseStartCase {
   int unum;
   bool stops_joints_when_done;

@@ -76,6 +76,46 @@ TEST(ReachTime, WalkTurnAndGetUp) {
   EXPECT_NEAR(ReachTimeUnturned(-2, 0, false, 0, 0), standing + 1.5708f, 1e-4);
 }
 
+struct SupportCase {
+  const char* what;
+  std::vector<BallCandidate> candidates;
+  int first, second;
+  int places[12];  // by number: whose place it takes (0: not a candidate)
+};
+
+const SupportCase kSupport[] = {
+    {"the second takes the support place, number 2 the second's",
+     {{2, 9}, {3, 1}, {5, 4}, {8, 6}},
+     3,
+     5,
+     {0, 0, 5, 3, 0, 2, 0, 0, 8}},
+    {"number 2 is second: nothing changes",
+     {{2, 4}, {3, 1}, {8, 6}},
+     3,
+     2,
+     {0, 0, 2, 3, 0, 0, 0, 0, 8}},
+    {"number 2 goes: the second supports",
+     {{2, 1}, {6, 4}, {8, 3}},
+     2,
+     8,
+     {0, 0, 2, 0, 0, 0, 6, 0, 2}},
+    {"alone: its own place", {{7, 3}}, 7, 0, {0, 0, 0, 0, 0, 0, 0, 7}},
+};
+
+TEST(Support, TheSecondToTheBallTakesTheSupportPlace) {
+  for (const SupportCase& c : kSupport) {
+    SCOPED_TRACE(c.what);
+    const int first = FirstToBall(c.candidates);
+    const int second = SecondToBall(c.candidates, first);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+    for (const BallCandidate& candidate : c.candidates) {
+      EXPECT_EQ(PlaceNumber(candidate.number, first, second), c.places[candidate.number])
+          << candidate.number;
+    }
+  }
+}
+
 // Where each number stands, in the team's own frame, on the default field.
 struct PlaceCase {
   int number;

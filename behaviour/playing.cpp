@@ -46,9 +46,11 @@ void playing::SetLog() {
   team_player_machine->SetLog();
 }
 
-// The goalkeeper keeps its own machine: on its line it walks least, and falls least.
+// The strikers, or with team_play_all every field player; the goalkeeper keeps its own machine
+// (on its line it walks least, and falls least).
 bool playing::transition_from_init_to_team_player_test() {
-  return agent->TeamPlay() && !agent->is_goalkeeper;
+  if (!agent->TeamPlay() || agent->is_goalkeeper) return false;
+  return agent->is_striker || agent->tunables.behaviour.team_play_all != 0;
 }
 
 bool playing::transition_from_init_to_striker_1_test() {

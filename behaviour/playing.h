@@ -1,6 +1,6 @@
 // Chooses the player's role once per entry, from the role flags of its formation place, and
-// from then on hands every cycle to that role's machine; with team play on, every role but the
-// goalkeeper plays the team player's machine.
+// from then on hands every cycle to that role's machine; with team play on, the strikers (or
+// every field player) play the team player's machine.
 #pragma once
 
 #include <memory>

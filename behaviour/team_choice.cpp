@@ -55,6 +55,10 @@ PlacePoint Unclamped(int number, PlacePoint ball, PlacePoint goal) {
 }
 }  // namespace
 
+bool IsStriker(int number) {
+  return number == 2 || number == 3 || number == 5;
+}
+
 int FirstToBall(const std::vector<BallCandidate>& candidates) {
   if (candidates.empty()) return 0;
   float fastest = candidates.front().reach_time;

@@ -6,6 +6,10 @@
 
 #include "world/field.h"
 
+// The formation's strikers (uniform numbers 2, 3 and 5): with team play the only team players
+// unless every field player is one.
+bool IsStriker(int number);
+
 // A robot that may go to the ball, with the seconds it needs to reach it.
 struct BallCandidate {
   int number;

@@ -90,8 +90,10 @@ bool team_player::ball_lost() const {
 
 std::vector<BallCandidate> team_player::ball_candidates() const {
   std::vector<BallCandidate> candidates;
-  // The goalkeeper keeps to its goal.
+  // The goalkeeper keeps to its goal; without team_play_all only the strikers take part.
+  const bool all = agent->tunables.behaviour.team_play_all != 0;
   for (int number = 2; number <= RobotTracker::kMaxNumber; ++number) {
+    if (!all && !IsStriker(number)) continue;
     if (number == agent->player_number) {
       candidates.push_back({number, agent->OwnReport().reach_time});
       continue;

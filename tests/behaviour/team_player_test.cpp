@@ -16,6 +16,7 @@ class TeamPlayer : public ::testing::Test {
   void SetUp() override {
     Tunables tunables;
     tunables.behaviour.team_play = 1;
+    tunables.behaviour.team_play_all = 1;
     agent = std::make_unique<NaoBehavior>(tunables);
     agent->Init(8, 0, 0);  // a defender: its place lies between the ball and the own goal
     agent->cycle = 1000;
@@ -93,6 +94,18 @@ const GoCase kGoes[] = {
     {"nearer team-mate, not seen for 2 s", -1.5f, false, 100, true},
     {"farther team-mate", -5, false, 0, true},
 };
+
+TEST_F(TeamPlayer, OnlyStrikersTakePartUnlessAllDo) {
+  Tunables tunables;
+  tunables.behaviour.team_play = 1;
+  agent = std::make_unique<NaoBehavior>(tunables);
+  agent->Init(3, 0, 0);
+  agent->cycle = 1000;
+  for (int number : {1, 2, 4, 5, 6, 8, 11}) Mate(number, -1, 0);
+  std::vector<int> numbers;
+  for (const BallCandidate& c : machine().ball_candidates()) numbers.push_back(c.number);
+  EXPECT_EQ(numbers, (std::vector<int>{2, 3, 5}));
+}
 
 TEST_F(TeamPlayer, GoesToTheBallOnlyWhenFirst) {
   for (const GoCase& c : kGoes) {

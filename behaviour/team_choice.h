@@ -21,8 +21,8 @@ struct BallCandidate {
 constexpr float kReachTie = 0.5f;
 int FirstToBall(const std::vector<BallCandidate>& candidates);
 
-// The number whose place a robot takes: the second to the ball takes the
-// support place behind the ball, which is number 2's, and number 2 then takes the second's own.
+// The number whose place a robot takes: the second to the ball takes the support place behind
+// the ball, which is number 2's, and number 2 then takes the second's own.
 constexpr int kSupportNumber = 2;
 int PlaceNumber(int number, int first, int second);
 // The second to the ball: the first among the others; 0 for none.

@@ -18,7 +18,6 @@ constexpr float kFacing = 0.35f;      // rad of bearing within which it walks ra
 constexpr float kFaceBall = 1.2f;     // rad
 constexpr float kLongestWalk = 1.5f;  // m of one walk; then it judges again
 constexpr float kSideStep = 0.3f;     // m round a team-mate in the way
-
 }  // namespace
 
 team_player::team_player(NaoBehavior* agent, hfsm* root, bool log)
@@ -116,9 +115,9 @@ PlacePoint team_player::place() const {
   const float sign = agent->OwnSideSign();
   const std::vector<BallCandidate> candidates = ball_candidates();
   const int first = FirstToBall(candidates);
-  const int number = PlaceNumber(agent->player_number, first, SecondToBall(candidates, first));
+  const int taken = PlaceNumber(agent->player_number, first, SecondToBall(candidates, first));
   const PlacePoint own =
-      PlaceFor(number, {sign * agent->ball_x, sign * agent->ball_y}, agent->field);
+      PlaceFor(taken, {sign * agent->ball_x, sign * agent->ball_y}, agent->field);
   PlacePoint at{sign * own.x, sign * own.y};
   for (int number = 1; number <= RobotTracker::kMaxNumber; ++number) {
     if (number == agent->player_number) continue;

@@ -1,4 +1,5 @@
-// GS and hear reports: the referee's play mode; heard messages are read and not acted on.
+// GS, time and hear reports: the referee's play mode, the server's clock; heard messages are read
+// and, without team play, not acted on.
 #include <iostream>
 
 #include "agent/nao_behavior.h"
@@ -69,4 +70,9 @@ void NaoBehavior::ParseHearInfo(const sexp::Predicate& predicate) {
     return;
   }
   if (!sexp::AdvanceValue(it, message)) std::cerr << "could not get message \n";
+}
+
+void NaoBehavior::ParseTimeInfo(const sexp::Predicate& predicate) {
+  double now;
+  if (sexp::GetValue(sexp::Predicate::Iterator(predicate), "now", now)) server_time = now;
 }

@@ -87,13 +87,16 @@ void NaoBehavior::RestartCycleState() {
   toe_angle[0] = toe_angle[1] = 0;
   body_reading = balance_reading();
   play_mode = 0;
+  server_time = 0;
   for (VisionSense_t& sense : vision_sense) sense.reset();
+  robot_views.clear();
   init_pose_done = false;
   rotate_for_search_local_init = rotate_to_ball_local_init = false;
   rotate_to_approach_to_ball_local_init = walk_to_approach_to_ball_local_init = false;
   real_shoot_local_init = align_to_goal_local_init = false;
   goalkeeper_translate_local_init = midfield_translate_local_init = false;
   align_ball_local_init = defend_walk_local_init = false;
+  team_place_local_init = false;
 }
 
 void NaoBehavior::RestartWorldModel() {
@@ -109,6 +112,7 @@ void NaoBehavior::RestartWorldModel() {
   self_x = self_y = self_orientation = 0;
   known_ball_x = known_ball_y = ball_distance = 0;
   ball_distance_calc = 0;
+  robots.Clear();
 }
 
 void NaoBehavior::RestartMotionState() {
@@ -174,6 +178,7 @@ void NaoBehavior::Act() {
   output_stream << HeadScan();
   if (behavior_on) hfsm_root->Apply_behavior();
   output_stream << ToeCommands();
+  if (TeamPlay()) output_stream << TeamSay();
 }
 
 void NaoBehavior::Dispatch(const sexp::Predicate& predicate) {
@@ -195,12 +200,20 @@ void NaoBehavior::Dispatch(const sexp::Predicate& predicate) {
       break;
     case 'S':
       FillVisionSense(predicate);
+      if (TeamPlay()) FillRobotViews(predicate);
       break;
     case 'U':
       ParseUniversalJointInfo(predicate);
       break;
     case 'h':
-      ParseHearInfo(predicate);
+      if (TeamPlay()) {
+        HearTeamMate(predicate);
+      } else {
+        ParseHearInfo(predicate);
+      }
+      break;
+    case 't':
+      ParseTimeInfo(predicate);
       break;
     default:
       break;

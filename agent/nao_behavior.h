@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "agent/sim_behavior.h"
 #include "agent/tunables.h"
@@ -18,6 +19,7 @@
 #include "walk/balance.h"
 #include "world/field.h"
 #include "world/field_judgement.h"
+#include "world/robots.h"
 
 class walk;
 class hfsm;
@@ -162,8 +164,10 @@ class NaoBehavior final : public SimBehavior {
   // ---- game state and hearing (agent/game_state_perceptor.cpp) -------------------------------
   void ParseGameStateInfo(const sexp::Predicate& predicate);
   void ParseHearInfo(const sexp::Predicate& predicate);
+  void ParseTimeInfo(const sexp::Predicate& predicate);
 
-  int play_mode = 0;  // 0 none yet, 1 BeforeKickOff ... 7 Goal_Right
+  int play_mode = 0;       // 0 none yet, 1 BeforeKickOff ... 7 Goal_Right
+  double server_time = 0;  // the server's clock, which all robots share
 
   // ---- vision (agent/vision_perceptor.cpp) ---------------------------------------------------
   void SetupVisionObjectMap();
@@ -172,6 +176,16 @@ class NaoBehavior final : public SimBehavior {
 
   std::map<std::string, int, std::less<>> vision_object_map;
   VisionSense_t vision_sense[VO_MAX_SIZE];
+
+  // The robots of this cycle's view (with team play on): team, number and the parts reported.
+  enum RobotPart { kHead, kRightLowerArm, kLeftLowerArm, kRightFoot, kLeftFoot, kRobotParts };
+  struct RobotView {
+    std::string team;
+    int number = 0;
+    VisionSense_t parts[kRobotParts];
+  };
+  void FillRobotViews(const sexp::Predicate& see);
+  std::vector<RobotView> robot_views;
 
   // ---- the field and the own side (world/landmarks.cpp) -------------------------------------
   // The field the player was told of (--field): the landmark table and every position of the
@@ -226,6 +240,21 @@ class NaoBehavior final : public SimBehavior {
   float known_ball_y = 0;
   float ball_distance = 0;
   double ball_distance_calc = 0;
+
+  // ---- the other robots (world/other_robots.cpp) --------------------------------------------
+  // Team play (a params file's switch): the robots in view are tracked, team-mates say where
+  // they are and hear each other, and the behaviour sends one robot to the ball.
+  bool TeamPlay() const { return tunables.behaviour.team_play != 0; }
+  // This cycle's robot views onto the field, from the last fix and the head's heading.
+  void LocateRobots();
+  // A heard message: a team-mate's report is kept; anything else is dropped without a word.
+  void HearTeamMate(const sexp::Predicate& hear);
+  // What this robot would say of itself now, and the say command of this cycle (empty when it
+  // is not its turn).
+  TeamReport OwnReport() const;
+  std::string TeamSay() const;
+
+  RobotTracker robots;
 
   // ---- keyframe motions (motion/) ------------------------------------------------------------
   void LoadMotions();  // the start-up loading order of Init
@@ -322,6 +351,7 @@ class NaoBehavior final : public SimBehavior {
   bool defend_walk_local_init = false;
   bool place_for_kick_local_init = false;
   bool kick_local_init = false;
+  bool team_place_local_init = false;
 
  private:
   void Dispatch(const sexp::Predicate& predicate);

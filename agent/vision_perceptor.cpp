@@ -1,4 +1,5 @@
-// See reports: this cycle's observations of the ball and the eight landmarks.
+// See reports: this cycle's observations of the ball and the eight landmarks, and with team play
+// the robots in view.
 #include "agent/nao_behavior.h"
 
 void NaoBehavior::SetupVisionObjectMap() {
@@ -11,6 +12,7 @@ void NaoBehavior::SetupVisionObjectMap() {
 
 void NaoBehavior::InitVisionSense() {
   for (VisionSense_t& sense : vision_sense) sense.seen = false;
+  robot_views.clear();
   window_slot = (window_slot + 1) % 5;
 }
 
@@ -43,5 +45,45 @@ void NaoBehavior::FillVisionSense(const sexp::Predicate& see) {
       continue;
     }
     vision_sense[id] = VisionSense_t{true, distance, vertical, horizontal};
+  }
+}
+
+namespace {
+constexpr std::string_view kRobotPartNames[NaoBehavior::kRobotParts] = {
+    "head", "rlowerarm", "llowerarm", "rfoot", "lfoot"};
+constexpr std::size_t kMaxRobotViews = 2 * 11 + 2;  // every robot of both teams, and a margin
+
+bool ReadPol(sexp::Predicate::Iterator part, NaoBehavior::VisionSense_t& sense) {
+  if (!sexp::FindParameter(part, "pol")) return false;
+  float distance, horizontal, vertical;
+  if (!sexp::AdvanceValue(part, distance) || !sexp::AdvanceValue(part, horizontal) ||
+      !sexp::GetValue(part, vertical)) {
+    return false;
+  }
+  sense = NaoBehavior::VisionSense_t{true, distance, vertical, horizontal};
+  return true;
+}
+}  // namespace
+
+void NaoBehavior::FillRobotViews(const sexp::Predicate& see) {
+  for (sexp::Predicate::Iterator element(see); element != see.end(); ++element) {
+    if (!element.is_list() || robot_views.size() >= kMaxRobotViews) continue;
+    sexp::Predicate::Iterator object = element;
+    sexp::DescentList(object);
+    if (object.atom() != "P") continue;
+    RobotView view;
+    std::string_view team;
+    if (!sexp::GetValue(object, "team", team) || !sexp::GetValue(object, "id", view.number)) {
+      continue;
+    }
+    view.team = team;
+    bool any = false;
+    for (int part = 0; part < kRobotParts; ++part) {
+      sexp::Predicate::Iterator probe = object;
+      if (sexp::FindParameter(probe, kRobotPartNames[part])) {
+        any = ReadPol(probe, view.parts[part]) || any;
+      }
+    }
+    if (any) robot_views.push_back(std::move(view));
   }
 }

@@ -24,7 +24,11 @@
   X(kick_tolerance_ahead, 0.034, 0.01, 0.15,                                                  \
     "how far ahead or short of its spot the ball may lie for a kick, m")                      \
   X(kick_tolerance_side, 0.089, 0.005, 0.12,                                                  \
-    "how far to either side of its spot the ball may lie for a kick, m")
+    "how far to either side of its spot the ball may lie for a kick, m")                      \
+  X(team_play, 0, 0, 1,                                                                       \
+    "team play: robots tracked and heard, one striker to the ball, the others to places")     \
+  X(team_play_all, 0, 0, 1,                                                                   \
+    "with team play, every field player to the ball or its place, not only the strikers")
 
 struct behaviour_params {
   BEHAVIOUR_TUNABLES(TUNABLE_MEMBER, TUNABLE_MEMBER_AS)

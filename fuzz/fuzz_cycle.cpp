@@ -4,11 +4,12 @@
 // a second time, after itself, and must give the same answers).
 //
 // An input is one game: the first byte picks the player, uniform number 1 + b % 11 on side
-// (b / 11) % 2, so every role is fuzzed; the rest is a sequence of server messages, one per line.
-// A line "N*message" (N of one to three digits) is the message N times over, so that a short
-// input can wait out the settling before kick-off or a walk. A game ends after kMaxCycles:
-// enough to settle (51 cycles), kick off and start a walk or a get-up, few enough for some
-// two thousand games a second.
+// (b / 11) % 2, so every role is fuzzed, and with (b / 22) % 2 the player with team play on
+// (robots in view tracked, heard messages read, says its own); the rest is a sequence of server
+// messages, one per line. A line "N*message" (N of one to three digits) is the message N times
+// over, so that a short input can wait out the settling before kick-off or a walk. A game ends
+// after kMaxCycles: enough to settle (51 cycles), kick off and start a walk or a get-up, few enough
+// for some two thousand games a second.
 //
 // Both shoot sets load when the process starts, the one of uniform number 2 first: the other then
 // stays in the slots for every input whatever its player, where a player process keeps the set
@@ -27,15 +28,22 @@ namespace {
 constexpr int kMaxCycles = 100;
 constexpr int kRecheckEvery = 64;
 
-NaoBehavior& Agent() {
-  static const std::unique_ptr<NaoBehavior> agent = [] {
-    auto made = std::make_unique<NaoBehavior>();
-    made->Init(2, 0, 0);
-    made->LoadDataCustomAcc();
-    made->LoadDataCustom();
-    return made;
+std::unique_ptr<NaoBehavior> MadeAgent(const Tunables& tunables) {
+  auto made = std::make_unique<NaoBehavior>(tunables);
+  made->Init(2, 0, 0);
+  made->LoadDataCustomAcc();
+  made->LoadDataCustom();
+  return made;
+}
+
+NaoBehavior& Agent(bool team_play) {
+  static const std::unique_ptr<NaoBehavior> designed = MadeAgent(Tunables());
+  static const std::unique_ptr<NaoBehavior> team = [] {
+    Tunables tunables;
+    tunables.behaviour.team_play = 1;
+    return MadeAgent(tunables);
   }();
-  return *agent;
+  return team_play ? *team : *designed;
 }
 
 // The repeat count of a line "N*...", and the message after it; 1 and the whole line otherwise.
@@ -58,8 +66,8 @@ uint64_t Mix(uint64_t hash, const std::string& text) {
 // Plays one input from the start. With `keep`, the result stands for all of its answers (hashed
 // only then: it costs as much as a good part of the cycle).
 uint64_t Play(const uint8_t* data, size_t size, bool keep) {
-  NaoBehavior& agent = Agent();
   const int player = size > 0 ? data[0] : 0;
+  NaoBehavior& agent = Agent((player / 22) % 2 != 0);
   agent.Restart(1 + player % 11, 0, (player / 11) % 2);
   uint64_t hash = 14695981039346656037u;
   const std::string& init = agent.Think("");

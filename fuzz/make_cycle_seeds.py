@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the seed games of fuzz_cycle into a directory, from recorded server messages.
 
-A game is one byte that picks the player (uniform number 1 + b % 11, side (b // 11) % 2)
-followed by server messages, one per line; "N*message" repeats a message N times.
+A game is one byte that picks the player (uniform number 1 + b % 11, side (b // 11) % 2, team
+play on with (b // 22) % 2) followed by server messages, one per line; "N*message" repeats a
+message N times.
 
 Seeds: every run of a few consecutive recorded messages, for players of every number; and for
 every number one long game that waits out the settling before kick-off, kicks off and plays on,
-with the ball ahead and, in a second game, lying on its back on the ground.
+with the ball ahead and, in a second game, lying on its back on the ground; half the window seeds
+and a copy of the long games with team play on.
 
 Usage: fuzz/make_cycle_seeds.py OUT_DIR RECORDING...
 """
@@ -19,8 +21,8 @@ WINDOW = 4  # messages per window seed
 SETTLE = "55*(GS (t 0.00) (pm BeforeKickOff))"
 
 
-def player_byte(unum, side=0):
-    return bytes([(unum - 1) + 11 * side])
+def player_byte(unum, side=0, team_play=0):
+    return bytes([(unum - 1) + 11 * side + 22 * team_play])
 
 
 def with_play_mode(message, mode):
@@ -72,9 +74,9 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     count = 0
 
-    def write(unum, side, lines):
+    def write(unum, side, lines, team_play=0):
         nonlocal count
-        (out / ("seed%04d" % count)).write_bytes(player_byte(unum, side) +
+        (out / ("seed%04d" % count)).write_bytes(player_byte(unum, side, team_play) +
                                                   "\n".join(lines).encode())
         count += 1
 
@@ -82,11 +84,13 @@ def main():
         messages = [m for m in pathlib.Path(recording).read_text().splitlines() if m.strip()]
         for i in range(0, len(messages), WINDOW):
             window = messages[i:i + WINDOW]
-            write(1 + (i // WINDOW) % 11, (i // WINDOW // 11) % 2, window)
+            write(1 + (i // WINDOW) % 11, (i // WINDOW // 11) % 2, window,
+                  (i // WINDOW // 22) % 2)
         games = long_games(messages)
         for unum in range(1, 12):
             for game in games:
                 write(unum, 0, game)
+                write(unum, 0, game, 1)
     print("%d seed games in %s" % (count, out))
 
 

@@ -5,6 +5,18 @@
 namespace practice {
 
 namespace {
+// As a real server: at most 20 characters, printable, no space and no parenthesis (the parser
+// has already split at those).
+bool SayPassesOn(std::string_view message) {
+  if (message.empty() || message.size() > 20) return false;
+  for (const char c : message) {
+    if (c < 0x21 || c > 0x7e) return false;
+  }
+  return true;
+}
+}  // namespace
+
+namespace {
 
 constexpr std::string_view kHeteroScene = "rsg/agent/nao/nao_hetero.rsg";
 
@@ -100,8 +112,12 @@ void CommandReader::read_predicate(const sexp::Predicate& p, bool toes, Commands
     }
     return;
   }
-  // Messages to teammates and the synchronisation mark: accepted, no effect here.
-  if (p.name == "say" || p.name == "syn") return;
+  if (p.name == "say") {
+    if (SayPassesOn(first.atom())) out.say = first.atom();
+    return;
+  }
+  // The synchronisation mark: accepted, no effect here.
+  if (p.name == "syn") return;
   add_problem(out, "unknown effector '" + std::string(p.name) + "'");
 }
 

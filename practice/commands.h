@@ -20,6 +20,7 @@ struct Commands {
   double speed[kJointCount] = {};  // rad/s
   bool beam = false;               // (beam X Y ROT)
   double beam_x = 0, beam_y = 0, beam_rot = 0;
+  std::string say;  // (say MESSAGE): empty for none, or one the server would not pass on
   // Unknown effectors, bad values, malformed text; the first one described for the log.
   int problems = 0;
   std::string first_problem;

@@ -180,6 +180,7 @@ void Match::apply(int body, const Commands& commands) {
     if (commands.has_speed[j]) player.robot.command_speed(j, commands.speed[j]);
   }
   if (commands.beam) beam(player, commands);
+  if (!commands.say.empty()) player.said = commands.say;
 }
 
 void Match::beam(Player& player, const Commands& commands) {
@@ -224,6 +225,10 @@ void Match::seed_noise(int body) {
 
 void Match::step() {
   seen_fresh_ = false;
+  for (Player& player : players_) {
+    player.heard = std::move(player.said);
+    player.said.clear();
+  }
   for (Player& player : players_) {
     if (player.present) player.robot.step(kCycle);
   }
@@ -322,6 +327,30 @@ void Match::prepare_perceptors() {
   }
 }
 
+// Every robot on the field hears what each one said in the last cycle, as (hear TEAM TIME
+// DIRECTION MESSAGE) with the speaker's team; the direction is from the listener's torso,
+// degrees to its left, or "self".
+void Match::append_hear(int body, std::string& out) const {
+  const Robot& listener = players_[body].robot;
+  for (std::size_t i = 0; i < players_.size(); ++i) {
+    const Player& speaker = players_[i];
+    if (speaker.heard.empty() || !speaker.present || speaker.team == Team::kNone) continue;
+    out += "(hear " + speaker.team_name + " ";
+    append_number(out, time_);
+    if (int(i) == body) {
+      out += " self ";
+    } else {
+      const double bearing =
+          std::atan2(speaker.robot.y() - listener.y(), speaker.robot.x() - listener.x()) -
+          listener.heading();
+      out += ' ';
+      append_number(out, std::remainder(bearing, 2 * kPi) * kDegPerRad);
+      out += ' ';
+    }
+    out += speaker.heard + ")";
+  }
+}
+
 void Match::write_perceptors(int body, std::string& out) {
   Player& player = players_[body];
   const Robot& robot = player.robot;
@@ -338,7 +367,9 @@ void Match::write_perceptors(int body, std::string& out) {
   append_number(out, referee_.game_time());
   out += ") (pm ";
   out += play_mode_text(referee_.mode());
-  out += "))(GYR (n torso) (rt ";
+  out += "))";
+  append_hear(body, out);
+  out += "(GYR (n torso) (rt ";
   append_vector(out, robot.gyro_deg_per_s());
   out += "))(ACC (n torso) (a ";
   append_vector(out, robot.acceleration());

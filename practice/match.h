@@ -65,6 +65,8 @@ struct Player {
   int beams_sent = 0;
   std::vector<BeamRecord> beams;
   WalkMeter walk;  // registered robots, from the kick-off on
+  // Its say message of this cycle's answer, and the one every robot hears in the next message.
+  std::string said, heard;
 };
 
 enum class InitResult {
@@ -149,6 +151,7 @@ class Match {
   Team push_ball_with_feet();
   void record_sample();
   void collect_seen_robots();
+  void append_hear(int body, std::string& out) const;
   void seed_noise(int body);
   void apply_falls();
   void apply_touch_rule();

@@ -61,6 +61,7 @@ void NaoBehavior::InterpreteObjectVision() {
     ball_distance = get_ball_distance();
   }
 
+  if (TeamPlay()) LocateRobots();
   DrawBeliefs();
 }
 

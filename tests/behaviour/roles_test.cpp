@@ -35,6 +35,24 @@ TEST(Roles, TheFormationPlaceGivesTheRoleOneCycleAfterPlayStarts) {
   }
 }
 
+// With team play the strikers play the team player's machine, with team_play_all every field
+// player; the goalkeeper always its own.
+TEST(Roles, WithTeamPlayTheStrikersOrEveryFieldPlayerAreTeamPlayers) {
+  for (const int all : {0, 1}) {
+    Tunables tunables;
+    tunables.behaviour.team_play = 1;
+    tunables.behaviour.team_play_all = all;
+    for (const RoleCase& c : kRoles) {
+      ScriptedGame game(c.unum, scenario::Left, tunables);
+      game.beforeKickOff(60).kickOff(scenario::Left, 3);
+      game.cycle();
+      const bool team = c.unum != 1 && (all || c.role == playing::STRIKER);
+      EXPECT_EQ(game.playing_machine().GetState(), team ? playing::TEAM_PLAYER : c.role)
+          << c.unum << " all " << all;
+    }
+  }
+}
+
 struct PoseStartCase {
   int unum;
   bool stops_joints_when_done;

@@ -45,7 +45,8 @@ inline double WrapAngle(double a) {
 
 // Empty when `answer` is a well-formed effector message: commands "(name value...)" one after
 // the other, a single space allowed between two, known effector names with the right number of
-// values, and every value a finite number. Otherwise what is wrong with it.
+// values, and every value a finite number; a say message one word of at most 20 characters.
+// Otherwise what is wrong with it.
 inline std::string AnswerProblem(const std::string& answer) {
   static const std::map<std::string, int> kArity = [] {
     std::map<std::string, int> arity{{"he1", 1}, {"he2", 1}, {"beam", 3}};
@@ -69,6 +70,14 @@ inline std::string AnswerProblem(const std::string& answer) {
     if (body.find('(') != std::string::npos) return "nested '(' at " + std::to_string(i);
     const size_t space = body.find(' ');
     const std::string name = body.substr(0, space);
+    if (name == "say") {
+      const std::string said = space == std::string::npos ? "" : body.substr(space + 1);
+      if (said.empty() || said.size() > 20 || said.find(' ') != std::string::npos) {
+        return "bad say message '" + said + "'";
+      }
+      i = close + 1;
+      continue;
+    }
     const auto known = kArity.find(name);
     if (known == kArity.end()) return "unknown effector '" + name + "'";
     int values = 0;

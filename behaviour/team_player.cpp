@@ -98,13 +98,26 @@ std::vector<BallCandidate> team_player::ball_candidates() const {
       continue;
     }
     const TrackedRobot& mate = agent->robots.TeamMate(number);
-    if (RobotTracker::Age(mate, agent->cycle) > kFreshCycles) continue;
+    if (!fresh(mate)) continue;
     const float reach =
         mate.heard ? mate.reach_time
                    : ReachTimeUnturned(mate.x, mate.y, mate.down, agent->ball_x, agent->ball_y);
     candidates.push_back({number, reach});
   }
   return candidates;
+}
+
+bool team_player::fresh(const TrackedRobot& mate) const {
+  return RobotTracker::Age(mate, agent->cycle) <= kFreshCycles;
+}
+
+std::vector<const TrackedRobot*> team_player::fresh_mates() const {
+  std::vector<const TrackedRobot*> mates;
+  for (int number = 1; number <= RobotTracker::kMaxNumber; ++number) {
+    const TrackedRobot& mate = agent->robots.TeamMate(number);
+    if (number != agent->player_number && fresh(mate)) mates.push_back(&mate);
+  }
+  return mates;
 }
 
 bool team_player::first_to_ball() const {
@@ -119,14 +132,11 @@ PlacePoint team_player::place() const {
   const PlacePoint own =
       PlaceFor(taken, {sign * agent->ball_x, sign * agent->ball_y}, agent->field);
   PlacePoint at{sign * own.x, sign * own.y};
-  for (int number = 1; number <= RobotTracker::kMaxNumber; ++number) {
-    if (number == agent->player_number) continue;
-    const TrackedRobot& mate = agent->robots.TeamMate(number);
-    if (RobotTracker::Age(mate, agent->cycle) > kFreshCycles) continue;
-    const float dx = at.x - mate.x, dy = at.y - mate.y, apart = std::hypot(dx, dy);
+  for (const TrackedRobot* mate : fresh_mates()) {
+    const float dx = at.x - mate->x, dy = at.y - mate->y, apart = std::hypot(dx, dy);
     if (apart >= kKeepOff) continue;
     const float ux = apart > 0.01f ? dx / apart : 1.0f, uy = apart > 0.01f ? dy / apart : 0.0f;
-    at = {mate.x + kKeepOff * ux, mate.y + kKeepOff * uy};
+    at = {mate->x + kKeepOff * ux, mate->y + kKeepOff * uy};
   }
   return at;
 }
@@ -149,11 +159,8 @@ std::optional<WalkRequest> team_player::walk_to_place() const {
   if (std::fabs(bearing) > kFacing) return WalkRequest{0, 0, bearing};
   float walk = std::fmin(distance, kLongestWalk);
   float side = 0;
-  for (int number = 1; number <= RobotTracker::kMaxNumber; ++number) {
-    if (number == agent->player_number) continue;
-    const TrackedRobot& mate = agent->robots.TeamMate(number);
-    if (RobotTracker::Age(mate, agent->cycle) > kFreshCycles) continue;
-    const float dx = mate.x - x, dy = mate.y - y;
+  for (const TrackedRobot* mate : fresh_mates()) {
+    const float dx = mate->x - x, dy = mate->y - y;
     const float along = dx * std::cos(heading) + dy * std::sin(heading);
     const float across = -dx * std::sin(heading) + dy * std::cos(heading);
     if (along <= 0 || along > walk + kKeepOff || std::fabs(across) > kCorridor) continue;

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "behaviour/behavior.h"
 #include "behaviour/striker.h"
 #include "behaviour/team_choice.h"
+#include "world/robots.h"
 
 class hfsm;
 
@@ -41,6 +43,13 @@ class team_player final : public Behavior {
 
   hfsm* root;
   bool log;
+
   std::unique_ptr<striker> striker_machine;
   StateTable<team_player> table;
+
+ private:
+  // A team-mate with news of the last 1.5 s (older news is not counted), and every such one but
+  // this robot.
+  bool fresh(const TrackedRobot& mate) const;
+  std::vector<const TrackedRobot*> fresh_mates() const;
 };

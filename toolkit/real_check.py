@@ -131,13 +131,13 @@ def scenario_kick(run, shots, jobs):
 def kick_summary(results, failed):
     if not results:
         return "no shot played (%d failed)" % len(failed)
-    travel = sorted(r["travel"] for r in results)
+    ordered = sorted(results, key=lambda r: r["travel"])
+    travel = [r["travel"] for r in ordered]
     touched = [r for r in results if r["time"] is not None]
     within = sum(abs(r["side"]) <= 10 for r in touched)
-    line = "%d shots, travel along the aim median %.2f m, 10th percentile %.2f m (%s; k: kicked)" % (
-        len(results), statistics.median(travel), travel[int(0.1 * (len(travel) - 1))],
-        " ".join("%.1f%s" % (r["travel"], "k" if r["kicked"] else "")
-                 for r in sorted(results, key=lambda r: r["travel"])))
+    line = ("%d shots, travel along the aim median %.2f m, 10th percentile %.2f m (%s; k: kicked)"
+            % (len(results), statistics.median(travel), travel[int(0.1 * (len(travel) - 1))],
+               " ".join("%.1f%s" % (r["travel"], "k" if r["kicked"] else "") for r in ordered)))
     line += "; %d/%d touched, %d kicked (the rest walked on), %d within 10 degrees of the aim" % (
         len(touched), len(results), sum(r["kicked"] for r in results), within)
     if touched:

@@ -364,22 +364,12 @@ class GetupTask(Task):
         with env.folder() as folder:
             write_motions(params, folder)
             with env.session(folder, [self.unum], ["--motions=" + folder]) as monitor:
-                drops = drop_round(monitor, self.unum, round_)
+                drops = scenarios.drop_round(monitor, self.unum, round_)
         return fitness.getup_cost(drops), {"drops": drops}
 
     def write_outputs(self, params, out):
         write_motions(params, os.path.join(out, "motions"))
         return {"motions": "motions/"}
-
-
-def drop_round(monitor, unum, round_):
-    """The round's drops, each judged with its heading."""
-    drops = []
-    for heading in scenarios.drop_headings(round_):
-        judged = scenarios.drop(monitor, unum, heading)
-        judged["heading"] = heading
-        drops.append(judged)
-    return drops
 
 
 GETUP_KEYS_PREFIX = "getup_"
@@ -413,7 +403,7 @@ class GetupKeysTask(Task):
             write_json(path, {"searched_getups": 1})
             options = ["--params=" + path, "--motions=" + folder, "--type=%d" % self.robot_type]
             with env.session(folder, [self.unum], options) as monitor:
-                drops = drop_round(monitor, self.unum, round_)
+                drops = scenarios.drop_round(monitor, self.unum, round_)
         return fitness.getup_keys_cost(drops), {"drops": drops}
 
     def tally(self, details):

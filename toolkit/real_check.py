@@ -44,8 +44,8 @@ import threading
 
 from toolkit import ground_truth as gt
 from toolkit.real_server import HarnessError, prefix_launcher
-from toolkit.scenarios import (KICK_STRIKER, SPRINT_SECONDS, drop, drop_headings, kick,
-                               series_of, session, sprint, start_play)
+from toolkit.scenarios import (KICK_STRIKER, SPRINT_SECONDS, drop_round, kick, series_of,
+                               session, sprint, start_play)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -94,10 +94,7 @@ def drop_rounds(run, rounds, results):
     with run(sync=True, numbers=[unum]) as (monitor, team):
         start_play(monitor, [unum], team)
         for round_ in rounds:
-            for heading in drop_headings(round_):
-                judged = drop(monitor, unum, heading)
-                judged["heading"] = heading
-                results.append(judged)
+            results.extend(drop_round(monitor, unum, round_))
 
 
 def one_kick(run, k):

@@ -106,6 +106,16 @@ def drop(monitor, unum, heading, spot=DROP_SPOT):
     return watch_drop(monitor, unum)
 
 
+def drop_round(monitor, unum, round_):
+    """The drops of a round (drop_headings), each judged with its heading."""
+    drops = []
+    for heading in drop_headings(round_):
+        judged = drop(monitor, unum, heading)
+        judged["heading"] = heading
+        drops.append(judged)
+    return drops
+
+
 def watch_drop(monitor, unum):
     """Frames from a lift until the robot has stood for the judging hold or the time is up.
     A drop near the end of a half lets the referee stop play (and the game clock): play goes
